@@ -1,0 +1,77 @@
+// files.cpp - DOS file handles of the stand-in PC, over the host's file system.
+//
+// Only regular files open: a directory, a device or a pipe by the name asked for fails as a
+// missing file would, and opening never blocks. Reads go to far memory, wrapping as it does.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "../pc/pc.h"
+#include "machine.h"
+
+namespace pc {
+
+static const uint16_t ACCESS_MODE = 0x0007;  // the read / write bits of the access flags
+
+int16_t open(const char *path, uint16_t access)
+{
+    host::Machine &m = host::current();
+    m.log.push_back(std::string("open ") + path);
+    if ((access & ACCESS_MODE) != O_RDONLY)
+        return -1;  // the intro only ever reads
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int16_t handle = 5;  // 0 to 4 are the standard handles
+    while (m.files.count(handle))
+        handle++;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || handle < 0) {
+        ::close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m.files[handle] = fd;
+    return handle;
+}
+
+int32_t lseek(int16_t handle, int32_t offset, int whence)
+{
+    host::Machine &m = host::current();
+    auto f = m.files.find(handle);
+    if (f == m.files.end() || whence < 0 || whence > 2)
+        return -1;
+    static const int whences[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    off_t at = ::lseek(f->second, offset, whences[whence]);
+    return at < 0 || at > INT32_MAX ? -1 : (int32_t)at;
+}
+
+uint16_t _dos_read(int16_t handle, farptr buf, uint16_t count, uint16_t *nread)
+{
+    static const uint16_t INVALID_HANDLE = 6, READ_FAULT = 30;
+    host::Machine &m = host::current();
+    *nread = 0;
+    auto f = m.files.find(handle);
+    if (f == m.files.end())
+        return INVALID_HANDLE;
+    uint8_t data[0x10000];
+    size_t got = 0;
+    while (got < count) {
+        ssize_t r = ::read(f->second, data + got, count - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 && got == 0)
+            return READ_FAULT;
+        if (r <= 0)
+            break;
+        got += (size_t)r;
+    }
+    for (size_t i = 0; i < got; i++)
+        pokeb(FP_SEG(buf), (uint16_t)(FP_OFF(buf) + i), data[i]);
+    *nread = (uint16_t)got;
+    return 0;
+}
+
+}  // namespace pc

@@ -1,0 +1,91 @@
+// memory.cpp - the stand-in PC's real-mode memory: the far heap and far byte access.
+//
+// farmalloc hands out whole paragraphs of the free conventional memory below A000h, first fit,
+// each block at offset 0 of its own segment. Its bookkeeping lives outside the modelled memory, so
+// a block of n bytes costs exactly ceil(n / 16) paragraphs and tests can say to the byte how much
+// memory the intro needs.
+#include <cstring>
+#include <string>
+
+#include "../pc/pc.h"
+#include "machine.h"
+
+namespace pc {
+
+farptr farmalloc(uint32_t nbytes)
+{
+    host::Machine &m = host::current();
+    m.log.push_back("farmalloc " + std::to_string(nbytes));
+    if (nbytes == 0 || nbytes > host::Machine::MEMORY)
+        return 0;
+    uint32_t paras = (nbytes + 15) / 16;
+    uint32_t seg = m.arena_start;
+    for (const auto &b : m.blocks) {
+        if (b.first >= seg + paras)
+            break;
+        seg = b.first + b.second;
+    }
+    if (seg + paras > 0xA000)
+        return 0;
+    m.blocks[(uint16_t)seg] = paras;
+    return MK_FP((uint16_t)seg, 0);
+}
+
+void farfree(farptr block)
+{
+    if (block != 0)
+        host::current().blocks.erase(FP_SEG(block));
+}
+
+void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff, uint16_t n)
+{
+    host::Machine &m = host::current();
+    uint32_t src = host::Machine::linear(srcseg, srcoff);
+    uint32_t dst = host::Machine::linear(dstseg, dstoff);
+    // The common case in one block move; offsets that wrap within their segment, or addresses
+    // that wrap at 1 MiB, byte by byte as the hardware does them.
+    if (srcoff + n <= 0x10000u && dstoff + n <= 0x10000u && src + n <= host::Machine::MEMORY &&
+        dst + n <= host::Machine::MEMORY && (dst + n <= src || src + n <= dst)) {
+        std::memcpy(&m.mem[dst], &m.mem[src], n);
+        return;
+    }
+    for (uint16_t i = 0; i < n; i++)
+        m.byte(host::Machine::linear(dstseg, (uint16_t)(dstoff + i))) =
+            m.byte(host::Machine::linear(srcseg, (uint16_t)(srcoff + i)));
+}
+
+void _fmemset(farptr dst, uint8_t value, uint16_t n)
+{
+    host::Machine &m = host::current();
+    uint16_t seg = FP_SEG(dst), off = FP_OFF(dst);
+    uint32_t at = host::Machine::linear(seg, off);
+    if (off + n <= 0x10000u && at + n <= host::Machine::MEMORY) {
+        std::memset(&m.mem[at], value, n);
+        return;
+    }
+    for (uint16_t i = 0; i < n; i++)
+        m.byte(host::Machine::linear(seg, (uint16_t)(off + i))) = value;
+}
+
+uint8_t peekb(uint16_t seg, uint16_t off)
+{
+    return host::current().byte(host::Machine::linear(seg, off));
+}
+
+void pokeb(uint16_t seg, uint16_t off, uint8_t value)
+{
+    host::current().byte(host::Machine::linear(seg, off)) = value;
+}
+
+uint16_t peek(uint16_t seg, uint16_t off)
+{
+    return (uint16_t)(peekb(seg, off) | peekb(seg, (uint16_t)(off + 1)) << 8);
+}
+
+void poke(uint16_t seg, uint16_t off, uint16_t value)
+{
+    pokeb(seg, off, (uint8_t)value);
+    pokeb(seg, (uint16_t)(off + 1), (uint8_t)(value >> 8));
+}
+
+}  // namespace pc

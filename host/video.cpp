@@ -1,0 +1,150 @@
+// video.cpp - the stand-in PC's VGA: video BIOS modes and refresh, the colour registers, the status
+// port, and the console text library that sits on top of them.
+#include <cstdio>
+#include <string>
+
+#include "../pc/pc.h"
+#include "machine.h"
+
+namespace host {
+
+// The VGA's default 256 colours: the 16 CGA colours, a 16-step grey scale, then nine runs of 24
+// hues (three intensities, each at three saturations) around the colour wheel, and 8 black.
+static std::array<Rgb, 256> make_default_palette()
+{
+    std::array<Rgb, 256> p{};
+    for (int i = 0; i < 16; i++) {
+        uint8_t hi = (i & 8) ? 0x15 : 0;
+        p[i] = {(uint8_t)(((i & 4) ? 0x2A : 0) + hi), (uint8_t)(((i & 2) ? 0x2A : 0) + hi),
+                (uint8_t)(((i & 1) ? 0x2A : 0) + hi)};
+    }
+    p[6][1] = 0x15;  // brown, not dark yellow
+    static const uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    for (int i = 0; i < 16; i++)
+        p[16 + i] = {greys[i], greys[i], greys[i]};
+    // Per run: the level of a full channel, of an empty one, and the three steps between.
+    static const uint8_t runs[9][5] = {
+        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+    };
+    for (int r = 0; r < 9; r++) {
+        const uint8_t *s = runs[r];
+        uint8_t lo = s[0], hi = s[4];
+        Rgb *q = &p[32 + 24 * r];
+        for (int k = 0; k < 4; k++) {
+            q[k] = {s[k], lo, hi};            // blue to magenta
+            q[4 + k] = {hi, lo, s[4 - k]};    // magenta to red
+            q[8 + k] = {hi, s[k], lo};        // red to yellow
+            q[12 + k] = {s[4 - k], hi, lo};   // yellow to green
+            q[16 + k] = {lo, hi, s[k]};       // green to cyan
+            q[20 + k] = {lo, s[4 - k], hi};   // cyan to blue
+        }
+    }
+    return p;
+}
+
+const std::array<Rgb, 256> &default_palette()
+{
+    static const std::array<Rgb, 256> palette = make_default_palette();
+    return palette;
+}
+
+static std::string hex2(unsigned v)
+{
+    char s[8];
+    std::snprintf(s, sizeof s, "%02Xh", v & 0xFF);
+    return s;
+}
+
+void Machine::set_mode(uint8_t mode)
+{
+    video.mode = mode & 0x7F;
+    video.refresh = true;
+    video.dac = default_palette();
+    video.dac_index = 0;
+    video.dac_step = 0;
+    video.cursor_row = video.cursor_col = 0;
+    if (!(mode & 0x80)) {
+        if (video.mode == 0x13) {
+            std::fill(&mem[FRAME_BUFFER], &mem[FRAME_BUFFER] + 0x10000, 0);
+        } else {
+            for (uint32_t a = TEXT_BUFFER; a < TEXT_BUFFER + 0x8000; a += 2) {
+                mem[a] = ' ';
+                mem[a + 1] = 0x07;
+            }
+        }
+    }
+    log.push_back("mode " + hex2(video.mode));
+    frontend.video_changed();
+}
+
+}  // namespace host
+
+namespace pc {
+
+void int10(uint16_t ax, uint16_t bx)
+{
+    host::Machine &m = host::current();
+    uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
+    if (ah == 0x00) {
+        m.set_mode(al);
+    } else if (ah == 0x12 && (bx & 0xFF) == 0x36 && al <= 1) {
+        m.video.refresh = al == 0;
+        m.log.push_back(al == 0 ? "refresh on" : "refresh off");
+        m.frontend.video_changed();
+    }
+    // Any other function is one this adapter does not support: nothing happens, as on a BIOS
+    // that lacks it.
+}
+
+uint8_t inportb(uint16_t port)
+{
+    host::Machine &m = host::current();
+    switch (port) {
+    case 0x3DA:
+        return m.frontend.status_port();
+    case 0x3C8:
+        return m.video.dac_index;
+    default:
+        return 0xFF;  // nothing answers
+    }
+}
+
+void outportb(uint16_t port, uint8_t value)
+{
+    host::Video &v = host::current().video;
+    if (port == 0x3C8) {
+        v.dac_index = value;
+        v.dac_step = 0;
+    } else if (port == 0x3C9) {
+        v.dac[v.dac_index][v.dac_step] = value & 0x3F;
+        if (++v.dac_step == 3) {
+            v.dac_step = 0;
+            v.dac_index++;
+        }
+    }
+}
+
+void normvideo()
+{
+    host::Console &c = host::current().console;
+    c.attribute = c.normal;
+}
+
+void textmode(int mode)
+{
+    host::Machine &m = host::current();
+    if (m.video.mode != mode)
+        m.set_mode((uint8_t)mode);
+    host::Console &c = m.console;
+    c.mode = m.video.mode;
+    c.cols = 80;
+    c.rows = 25;
+    c.window_left = c.window_top = 1;
+    c.window_right = 80;
+    c.window_bottom = 25;
+    c.attribute = c.normal;
+}
+
+}  // namespace pc

@@ -1,0 +1,132 @@
+// driver_test.cpp - the intro's three ways to end: no resource file, not enough memory, a key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixture.h"
+
+using testing_support::patterned_resource;
+using testing_support::Run;
+using Log = std::vector<std::string>;
+
+namespace {
+
+// The display after the intro has ended: 80 x 25 colour text, nothing on it, cursor top left,
+// the default colours back, the console library set up for that mode.
+void expect_text_screen(const host::Machine &m)
+{
+    EXPECT_EQ(m.video.mode, 3);
+    EXPECT_TRUE(m.video.refresh);
+    EXPECT_EQ(m.video.cursor_row, 0);
+    EXPECT_EQ(m.video.cursor_col, 0);
+    EXPECT_EQ(m.video.dac, host::default_palette());
+    for (uint32_t i = 0; i < 80 * 25; i++) {
+        ASSERT_EQ(m.mem[host::Machine::TEXT_BUFFER + 2 * i], ' ') << "cell " << i;
+        ASSERT_EQ(m.mem[host::Machine::TEXT_BUFFER + 2 * i + 1], 0x07) << "cell " << i;
+    }
+    EXPECT_EQ(m.console.mode, 3);
+    EXPECT_EQ(m.console.rows, 25);
+    EXPECT_EQ(m.console.cols, 80);
+    EXPECT_EQ(m.console.attribute, m.console.normal);
+    EXPECT_TRUE(m.files.empty()) << "every handle is closed when the process ends";
+}
+
+const Log FULL_RUN = {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 13h",
+                      "farmalloc 10", "refresh off", "farmalloc 10570", "refresh on",
+                      "mode 02h", "mode 03h", "exit 0"};
+
+}  // namespace
+
+TEST(Driver, NoResourceFileEndsInTextModeWithTheMessageAndStatus1)
+{
+    Run run(nullptr);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.machine.output, "VALDORIN.EXE corrupted!\n");
+    EXPECT_EQ(run.machine.log, (Log{"open VALDORIN.EXE", "mode 02h", "mode 03h", "exit 1"}))
+        << "graphics mode is never entered and no memory is asked for";
+    expect_text_screen(run.machine);
+}
+
+TEST(Driver, ADirectoryByTheNameIsNoResourceFile)
+{
+    testing_support::ScratchDir dir;
+    std::filesystem::create_directory("VALDORIN.EXE");
+    headless::Headless display(0);
+    host::Machine machine(display);
+    EXPECT_EQ(host::run_intro(machine), 1);
+    EXPECT_EQ(machine.output, "VALDORIN.EXE corrupted!\n");
+}
+
+// Each allocation in turn gets too little memory. The back buffer takes 4,000 paragraphs, the
+// star table 38, the palette's scratch block 1 and the picture buffer 661; the scratch block is
+// released before the picture buffer is taken.
+struct MemoryCase {
+    const char *what;
+    uint32_t free_bytes;
+    Log log;
+};
+
+class NotEnoughMemory : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(NotEnoughMemory, EndsInTextModeWithTheMessageAndStatus1)
+{
+    const std::vector<uint8_t> resource = patterned_resource();
+    Run run(&resource, Run::NO_KEY, GetParam().free_bytes);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.machine.output, "Not enough memory error!\n");
+    EXPECT_EQ(run.machine.log, GetParam().log);
+    expect_text_screen(run.machine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachAllocation, NotEnoughMemory,
+    testing::Values(
+        MemoryCase{"none", 0,
+                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 02h",
+                    "mode 03h", "exit 1"}},
+        MemoryCase{"back", 63999,
+                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 02h",
+                    "mode 03h", "exit 1"}},
+        MemoryCase{"stars", 4037 * 16,
+                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 02h",
+                    "mode 03h", "exit 1"}},
+        MemoryCase{"scratch", 4038 * 16,
+                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 13h",
+                    "farmalloc 10", "mode 02h", "mode 03h", "exit 1"}},
+        MemoryCase{"picture", 4698 * 16,
+                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 13h",
+                    "farmalloc 10", "refresh off", "farmalloc 10570", "mode 02h", "mode 03h",
+                    "exit 1"}}),
+    [](const testing::TestParamInfo<MemoryCase> &info) { return std::string(info.param.what); });
+
+TEST(Driver, JustEnoughMemoryRunsToTheEnd)
+{
+    const std::vector<uint8_t> resource = patterned_resource();
+    Run run(&resource, 3, 4699 * 16);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.machine.log, FULL_RUN);
+}
+
+TEST(Driver, AKeyWaitingAtStartShowsTheTitleOnceAndDrawsNoFrame)
+{
+    const std::vector<uint8_t> resource = patterned_resource();
+    Run run(&resource, 0, host::Machine::DEFAULT_FREE, true);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.machine.output, "");
+    EXPECT_EQ(run.machine.log, FULL_RUN);
+    EXPECT_EQ(run.display.retraces(), 0) << "no star frame is drawn";
+    ASSERT_EQ(run.frames.size(), 1u) << "one key poll, right after the title copy";
+    EXPECT_NE(run.frames[0], std::vector<uint8_t>(64000, 0)) << "the title is on the display";
+    expect_text_screen(run.machine);
+}
+
+TEST(Driver, AKeyAfterNFramesEndsTheLoopAfterExactlyNFrames)
+{
+    const std::vector<uint8_t> resource = patterned_resource();
+    Run run(&resource, 25, host::Machine::DEFAULT_FREE, true);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.display.retraces(), 25);
+    EXPECT_EQ(run.frames.size(), 26u);
+    EXPECT_EQ(run.machine.log, FULL_RUN);
+    expect_text_screen(run.machine);
+}

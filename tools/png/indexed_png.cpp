@@ -1,0 +1,116 @@
+// indexed_png.cpp - reads and writes 8-bit palette PNG files with libpng.
+#include "indexed_png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace png {
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+typedef std::unique_ptr<FILE, FileCloser> File;
+
+// libpng reports errors through longjmp; its message is kept for the caller's one line.
+void on_error(png_structp p, png_const_charp message)
+{
+    std::string *error = static_cast<std::string *>(png_get_error_ptr(p));
+    *error = message;
+    png_longjmp(p, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool write_indexed(const std::string &path, const IndexedImage &image, std::string &error)
+{
+    File f(std::fopen(path.c_str(), "wb"));
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<png_color> plte;
+    for (const Rgb8 &c : image.palette)
+        plte.push_back({c[0], c[1], c[2]});
+    std::string why;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_error, on_warning);
+    png_infop info = p ? png_create_info_struct(p) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&p, nullptr);
+        error = path + ": out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_write_struct(&p, &info);
+        error = path + ": " + why;
+        return false;
+    }
+    png_init_io(p, f.get());
+    png_set_IHDR(p, info, (png_uint_32)image.width, (png_uint_32)image.height, 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(p, info, plte.data(), (int)plte.size());
+    png_write_info(p, info);
+    for (int y = 0; y < image.height; y++)
+        png_write_row(p, &image.pixels[(size_t)y * image.width]);
+    png_write_end(p, nullptr);
+    png_destroy_write_struct(&p, &info);
+    if (std::fflush(f.get()) != 0 || std::ferror(f.get())) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool read_indexed(const std::string &path, IndexedImage &image, std::string &error)
+{
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string why;
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_error, on_warning);
+    png_infop info = p ? png_create_info_struct(p) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&p, nullptr, nullptr);
+        error = path + ": out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(p))) {
+        png_destroy_read_struct(&p, &info, nullptr);
+        error = path + ": " + why;
+        return false;
+    }
+    png_init_io(p, f.get());
+    png_read_info(p, info);
+    if (png_get_color_type(p, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(p, info) != 8 ||
+        png_get_interlace_type(p, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&p, &info, nullptr);
+        error = path + ": not an 8-bit, non-interlaced palette image";
+        return false;
+    }
+    image.width = (int)png_get_image_width(p, info);
+    image.height = (int)png_get_image_height(p, info);
+    png_colorp plte = nullptr;
+    int n = 0;
+    png_get_PLTE(p, info, &plte, &n);
+    image.palette.clear();
+    for (int i = 0; i < n; i++)
+        image.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
+    image.pixels.assign((size_t)image.width * image.height, 0);
+    for (int y = 0; y < image.height; y++)
+        png_read_row(p, &image.pixels[(size_t)y * image.width], nullptr);
+    png_read_end(p, nullptr);
+    png_destroy_read_struct(&p, &info, nullptr);
+    return true;
+}
+
+}  // namespace png
