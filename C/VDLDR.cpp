@@ -207,7 +207,7 @@ void show_stars()
 
 void main()
 {
-    dataStream = pc::open("VALDORIN.EXE", pc::O_RDONLY | pc::O_BINARY);
+    dataStream = pc::open("VALDORIN.EXE", pc::OPEN_READ_ONLY | pc::OPEN_BINARY);
     if (dataStream == -1)
         fail("VALDORIN.EXE corrupted!\n");
 

@@ -19,7 +19,7 @@ int16_t open(const char *path, uint16_t access)
 {
     host::Machine &m = host::current();
     m.log.push_back(std::string("open ") + path);
-    if ((access & ACCESS_MODE) != O_RDONLY)
+    if ((access & ACCESS_MODE) != OPEN_READ_ONLY)
         return -1;  // the intro only ever reads
     int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

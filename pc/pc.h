@@ -24,8 +24,8 @@ constexpr uint16_t FP_OFF(farptr p) { return (uint16_t)p; }
 // ---- Files (MS-DOS file services through the runtime) -------------------------------------------
 
 // Access flags of open(): read-only and binary are the only ones the intro asks for.
-constexpr uint16_t O_RDONLY = 0x0001;
-constexpr uint16_t O_BINARY = 0x8000;
+constexpr uint16_t OPEN_READ_ONLY = 0x0001;
+constexpr uint16_t OPEN_BINARY = 0x8000;
 
 // Opens an existing regular file for reading; `path` is looked up in the current directory when it
 // names none. Returns a handle of 0 or more, or -1 when the file cannot be opened.

@@ -3,10 +3,11 @@
 
 #include <filesystem>
 
+#include "host/loader.h"
 #include "support/fixture.h"
 
 using testing_support::patterned_resource;
-using testing_support::Run;
+using testing_support::IntroRun;
 using Log = std::vector<std::string>;
 
 namespace {
@@ -39,7 +40,7 @@ const Log FULL_RUN = {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "
 
 TEST(Driver, NoResourceFileEndsInTextModeWithTheMessageAndStatus1)
 {
-    Run run(nullptr);
+    IntroRun run(nullptr);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.machine.output, "VALDORIN.EXE corrupted!\n");
     EXPECT_EQ(run.machine.log, (Log{"open VALDORIN.EXE", "mode 02h", "mode 03h", "exit 1"}))
@@ -71,7 +72,7 @@ class NotEnoughMemory : public testing::TestWithParam<MemoryCase> {};
 TEST_P(NotEnoughMemory, EndsInTextModeWithTheMessageAndStatus1)
 {
     const std::vector<uint8_t> resource = patterned_resource();
-    Run run(&resource, Run::NO_KEY, GetParam().free_bytes);
+    IntroRun run(&resource, IntroRun::NO_KEY, GetParam().free_bytes);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.machine.output, "Not enough memory error!\n");
     EXPECT_EQ(run.machine.log, GetParam().log);
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Driver, JustEnoughMemoryRunsToTheEnd)
 {
     const std::vector<uint8_t> resource = patterned_resource();
-    Run run(&resource, 3, 4699 * 16);
+    IntroRun run(&resource, 3, 4699 * 16);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.machine.log, FULL_RUN);
 }
@@ -110,7 +111,7 @@ TEST(Driver, JustEnoughMemoryRunsToTheEnd)
 TEST(Driver, AKeyWaitingAtStartShowsTheTitleOnceAndDrawsNoFrame)
 {
     const std::vector<uint8_t> resource = patterned_resource();
-    Run run(&resource, 0, host::Machine::DEFAULT_FREE, true);
+    IntroRun run(&resource, 0, host::Machine::DEFAULT_FREE, true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.machine.output, "");
     EXPECT_EQ(run.machine.log, FULL_RUN);
@@ -123,7 +124,7 @@ TEST(Driver, AKeyWaitingAtStartShowsTheTitleOnceAndDrawsNoFrame)
 TEST(Driver, AKeyAfterNFramesEndsTheLoopAfterExactlyNFrames)
 {
     const std::vector<uint8_t> resource = patterned_resource();
-    Run run(&resource, 25, host::Machine::DEFAULT_FREE, true);
+    IntroRun run(&resource, 25, host::Machine::DEFAULT_FREE, true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.display.retraces(), 25);
     EXPECT_EQ(run.frames.size(), 26u);

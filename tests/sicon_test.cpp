@@ -2,6 +2,8 @@
 // around the frame buffer that must never change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lowlevel/sicon.h"
 #include "support/fixture.h"
 
@@ -39,13 +41,12 @@ TEST_P(Sicon, WritesExactlyTheVisiblePartOfThePicture)
 
     sicon(SOURCE_SEG, 0, FRAME_SEG, 0, c.x, c.y, c.w, c.h);
 
+    // Picture pixel (i, j) lands on (x + i, y + j) when that is on the screen. Only the rows and
+    // columns that can reach the screen are visited, so huge pictures stay quick.
     std::vector<uint8_t> expected(64000, UNTOUCHED);
-    for (int j = 0; j < c.h; j++)
-        for (int i = 0; i < c.w; i++) {
-            int col = c.x + i, row = c.y + j;
-            if (col >= 0 && col < 320 && row >= 0 && row < 200)
-                expected[row * 320 + col] = source(j * c.w + i);
-        }
+    for (int j = std::max(0, -c.y); j < std::min<int>(c.h, 200 - c.y); j++)
+        for (int i = std::max(0, -c.x); i < std::min<int>(c.w, 320 - c.x); i++)
+            expected[(c.y + j) * 320 + c.x + i] = source(j * c.w + i);
     for (uint32_t i = 0; i < GUARD; i++) {
         ASSERT_EQ(machine.mem[frame_at() - GUARD + i], GUARD_BYTE) << "guard before, byte " << i;
         ASSERT_EQ(machine.mem[frame_at() + 64000 + i], GUARD_BYTE) << "guard after, byte " << i;

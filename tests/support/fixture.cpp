@@ -61,7 +61,7 @@ void ScratchDir::write(const std::string &name, const std::vector<uint8_t> &byte
     out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 }
 
-Run::Run(const std::vector<uint8_t> *resource, long key_after, uint32_t free_bytes,
+IntroRun::IntroRun(const std::vector<uint8_t> *resource, long key_after, uint32_t free_bytes,
          bool keep_frames)
     : display(key_after), machine(display, free_bytes)
 {

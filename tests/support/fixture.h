@@ -38,10 +38,10 @@ private:
 // One run of the intro: a scratch folder holding `resource` as VALDORIN.EXE (none when
 // `resource` is null), a key after `key_after` frames, `free_bytes` of free memory. Every frame
 // the intro completes (the title copy first) is kept when `keep_frames` is set.
-struct Run {
+struct IntroRun {
     static const long NO_KEY = headless::Headless::NEVER;
 
-    explicit Run(const std::vector<uint8_t> *resource, long key_after = 0,
+    explicit IntroRun(const std::vector<uint8_t> *resource, long key_after = 0,
                  uint32_t free_bytes = host::Machine::DEFAULT_FREE, bool keep_frames = false);
 
     ScratchDir dir;
