@@ -11,7 +11,7 @@
 #include "../png/indexed_png.h"
 
 static const char USAGE[] =
-    "usage: valdorin-capture [--frames N] [--raw FILE|-] [--png FILE] [--free-memory BYTES]\n";
+    "usage: valdorin-capture [--frames N] [--raw FILE|-] [--png FILE] [--free-memory BYTES]";
 static const int TOOL_ERROR = 2;
 static const size_t FRAME_BYTES = 64000;
 
@@ -23,7 +23,7 @@ struct Options {
 
 [[noreturn]] static void usage_error(const std::string &why)
 {
-    std::fprintf(stderr, "valdorin-capture: %s\n%s", why.c_str(), USAGE);
+    std::fprintf(stderr, "valdorin-capture: %s; %s\n", why.c_str(), USAGE);
     std::exit(TOOL_ERROR);
 }
 
@@ -43,7 +43,7 @@ static Options parse(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(USAGE, stdout);
+            std::puts(USAGE);
             std::exit(0);
         }
         if (a != "--frames" && a != "--raw" && a != "--png" && a != "--free-memory")
