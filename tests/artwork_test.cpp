@@ -1,0 +1,280 @@
+// artwork_test.cpp - the built VALDORIN.EXE byte by byte, its artwork's colours, and mkvaldorin.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+#include "tools/png/indexed_png.h"
+
+using testing_support::read_file;
+using testing_support::ScratchDir;
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+typedef std::array<int, 3> Rgb;
+
+const size_t FILE_SIZE = 31753, LOGO_AT = 15753, PANEL_AT = 20406, PALETTE_AT = 30976;
+const int LOGO_W = 108, LOGO_H = 43, PANEL_W = 179, PANEL_H = 59;
+
+const Bytes &exe()
+{
+    static const Bytes bytes = read_file(VALDORIN_EXE_PATH);
+    return bytes;
+}
+
+unsigned word(const Bytes &b, size_t at)
+{
+    return b[at] | b[at + 1] << 8;
+}
+
+Rgb entry(int i)
+{
+    const uint8_t *c = &exe()[PALETTE_AT + 7 + 3 * i];
+    return {c[0], c[1], c[2]};
+}
+
+// The pixels of the picture whose 9-byte header is at `at`.
+Bytes pixels(size_t at, int width, int height)
+{
+    auto first = exe().begin() + (long)at + 9;
+    return Bytes(first, first + width * height);
+}
+
+double zero_share(const Bytes &px)
+{
+    return (double)std::count(px.begin(), px.end(), 0) / px.size();
+}
+
+class Artwork : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(exe().size(), FILE_SIZE) << VALDORIN_EXE_PATH; }
+};
+
+TEST_F(Artwork, PicturesCarryTheirHeaders)
+{
+    const struct {
+        size_t at;
+        unsigned width, height;
+    } pictures[] = {{LOGO_AT, LOGO_W, LOGO_H}, {PANEL_AT, PANEL_W, PANEL_H}};
+    for (const auto &p : pictures) {
+        SCOPED_TRACE(p.at);
+        EXPECT_EQ(std::string(exe().begin() + (long)p.at, exe().begin() + (long)p.at + 3), "BCK");
+        EXPECT_EQ(word(exe(), p.at + 3), p.width);
+        EXPECT_EQ(word(exe(), p.at + 5), p.height);
+        EXPECT_EQ(word(exe(), p.at + 7), 1u);
+    }
+}
+
+TEST_F(Artwork, PaletteIsABsaveBlockAndTheFileEndsWith1A74)
+{
+    EXPECT_EQ(exe()[PALETTE_AT], 0xFD);
+    EXPECT_EQ(word(exe(), PALETTE_AT + 1), 0u); // segment
+    EXPECT_EQ(word(exe(), PALETTE_AT + 3), 0u); // offset
+    EXPECT_EQ(word(exe(), PALETTE_AT + 5), 768u);
+    EXPECT_EQ(exe()[FILE_SIZE - 2], 0x1A);
+    EXPECT_EQ(exe()[FILE_SIZE - 1], 0x74);
+}
+
+TEST_F(Artwork, FixedPaletteEntriesHoldTheirColours)
+{
+    std::vector<std::pair<int, Rgb>> expected = {{0, {0, 0, 0}},
+                                                 {252, {22, 22, 22}},
+                                                 {253, {38, 38, 38}},
+                                                 {254, {52, 52, 52}},
+                                                 {255, {63, 0, 0}}};
+    const int grey[17] = {0, 4, 8, 12, 16, 20, 24, 28, 32, 35, 39, 43, 47, 51, 55, 59, 63};
+    for (int k = 0; k < 17; k++)
+        expected.push_back({128 + k, {grey[k], grey[k], grey[k]}});
+    for (int i = 145; i <= 251; i++)
+        expected.push_back({i, {0, 0, 0}});
+    for (const auto &e : expected)
+        EXPECT_EQ(entry(e.first), e.second) << "entry " << e.first;
+}
+
+TEST_F(Artwork, LogoColoursAreDistinctMutedBrowns)
+{
+    std::set<Rgb> seen = {entry(0)};
+    for (int i = 1; i <= 127; i++) {
+        Rgb c = entry(i);
+        EXPECT_TRUE(c[0] >= c[1] && c[1] >= c[2] && c[0] <= 39)
+            << "entry " << i << " is (" << c[0] << "," << c[1] << "," << c[2] << ")";
+        EXPECT_TRUE(seen.insert(c).second) << "entry " << i << " repeats an earlier colour";
+    }
+}
+
+TEST_F(Artwork, LogoUsesEveryLogoColourAndNoOther)
+{
+    Bytes px = pixels(LOGO_AT, LOGO_W, LOGO_H);
+    std::vector<int> uses(256, 0);
+    for (uint8_t v : px)
+        uses[v]++;
+    for (int i = 0; i < 256; i++)
+        EXPECT_EQ(uses[i] > 0, i <= 127) << "index " << i << " used " << uses[i] << " times";
+    EXPECT_GE(zero_share(px), 0.15);
+    EXPECT_LE(zero_share(px), 0.35);
+}
+
+TEST_F(Artwork, PanelUsesOnlyItsGreys)
+{
+    Bytes px = pixels(PANEL_AT, PANEL_W, PANEL_H);
+    const std::set<int> allowed = {0, 130, 131, 132, 134, 137};
+    std::set<int> used(px.begin(), px.end());
+    for (int v : used)
+        EXPECT_TRUE(allowed.count(v)) << "index " << v;
+    EXPECT_GE(zero_share(px), 0.65);
+    EXPECT_LE(zero_share(px), 0.85);
+}
+
+// ---- mkvaldorin
+// ----------------------------------------------------------------------------------
+
+struct Result {
+    int status;
+    std::string err;
+};
+
+// Runs mkvaldorin in the current directory on prog.bin, logo.png and panel.png, making out.exe.
+Result mkvaldorin()
+{
+    std::string command =
+        std::string("'") + MKVALDORIN_PATH + "' prog.bin logo.png panel.png out.exe 2>err.txt";
+    int raw = std::system(command.c_str());
+    Bytes err = read_file("err.txt");
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end())};
+}
+
+// A picture of the shipped file as the artist's PNG, palette widened to 8 bits a level.
+png::IndexedImage shipped_picture(size_t at, int width, int height)
+{
+    png::IndexedImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels = pixels(at, width, height);
+    for (int i = 0; i < 256; i++) {
+        Rgb c = entry(i);
+        image.palette.push_back({png::widen(c[0]), png::widen(c[1]), png::widen(c[2])});
+    }
+    return image;
+}
+
+void write_png(const std::string &name, const png::IndexedImage &image)
+{
+    std::string error;
+    ASSERT_TRUE(png::write_indexed(name, image, error)) << error;
+}
+
+// A scratch folder holding inputs that mkvaldorin accepts: the shipped pictures and a program.
+struct GoodInputs : ScratchDir {
+    png::IndexedImage logo = shipped_picture(LOGO_AT, LOGO_W, LOGO_H);
+    png::IndexedImage panel = shipped_picture(PANEL_AT, PANEL_W, PANEL_H);
+    Bytes program = Bytes{'M', 'Z', 0x90, 0x01, 0xCC};
+
+    GoodInputs()
+    {
+        write("prog.bin", program);
+        write_png("logo.png", logo);
+        write_png("panel.png", panel);
+    }
+};
+
+TEST_F(Artwork, MkvaldorinRebuildsTheFileFromItsPictures)
+{
+    GoodInputs in;
+    Result r = mkvaldorin();
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Bytes expected = in.program;
+    expected.resize(LOGO_AT, 0);
+    expected.insert(expected.end(), exe().begin() + LOGO_AT, exe().end());
+    EXPECT_EQ(read_file("out.exe"), expected);
+    EXPECT_FALSE(std::filesystem::exists("out.exe.tmp"));
+}
+
+struct BadInput {
+    const char *what;
+    const char *blamed; // the file the message must name
+    void (*spoil)(GoodInputs &);
+};
+
+void PrintTo(const BadInput &bad, std::ostream *os)
+{
+    *os << bad.what;
+}
+
+class MkvaldorinRefuses : public testing::TestWithParam<BadInput> {};
+
+TEST_P(MkvaldorinRefuses, WithOneLineStatus1AndNoOutput)
+{
+    ASSERT_EQ(exe().size(), FILE_SIZE);
+    GoodInputs in;
+    GetParam().spoil(in);
+    Result r = mkvaldorin();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("mkvaldorin: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(GetParam().blamed), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.back(), '\n');
+    EXPECT_FALSE(std::filesystem::exists("out.exe"));
+    EXPECT_FALSE(std::filesystem::exists("out.exe.tmp"));
+}
+
+const BadInput BAD_INPUTS[] = {
+    {"LogoOneColumnShort", "logo.png",
+     [](GoodInputs &in) {
+         in.logo.width--;
+         in.logo.pixels.resize((size_t)in.logo.width * in.logo.height);
+         write_png("logo.png", in.logo);
+     }},
+    {"PanelOneRowLong", "panel.png",
+     [](GoodInputs &in) {
+         in.panel.height++;
+         in.panel.pixels.resize((size_t)in.panel.width * in.panel.height);
+         write_png("panel.png", in.panel);
+     }},
+    {"PanelNotAPng", "panel.png",
+     [](GoodInputs &in) {
+         in.write("panel.png", {'G', 'I', 'F'});
+     }},
+    {"LogoPaletteShort", "logo.png",
+     [](GoodInputs &in) {
+         in.logo.palette.resize(128);
+         write_png("logo.png", in.logo);
+     }},
+    {"LogoColourNotSixBit", "logo.png",
+     [](GoodInputs &in) {
+         in.logo.palette[200] = {1, 2, 3};
+         write_png("logo.png", in.logo);
+     }},
+    {"PalettesDisagree", "panel.png",
+     [](GoodInputs &in) {
+         in.panel.palette[7] = {png::widen(1), png::widen(2), png::widen(3)};
+         write_png("panel.png", in.panel);
+     }},
+    {"LogoIsGreyscale", "logo.png",
+     [](GoodInputs &in) {
+         png_image image{};
+         image.version = PNG_IMAGE_VERSION;
+         image.width = LOGO_W;
+         image.height = LOGO_H;
+         image.format = PNG_FORMAT_GRAY;
+         ASSERT_TRUE(
+             png_image_write_to_file(&image, "logo.png", 0, in.logo.pixels.data(), 0, nullptr));
+     }},
+    {"ProgramTooLong", "prog.bin",
+     [](GoodInputs &in) { in.write("prog.bin", Bytes(LOGO_AT + 1, 0x90)); }},
+    {"ProgramMissing", "prog.bin", [](GoodInputs &) { std::filesystem::remove("prog.bin"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Artwork, MkvaldorinRefuses, testing::ValuesIn(BAD_INPUTS),
+                         [](const testing::TestParamInfo<BadInput> &p) { return p.param.what; });
+
+} // namespace
