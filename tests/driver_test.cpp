@@ -65,6 +65,7 @@ struct MemoryCase {
     const char *what;
     uint32_t free_bytes;
     Log log;
+    friend void PrintTo(const MemoryCase &c, std::ostream *os) { *os << c.what; }
 };
 
 class NotEnoughMemory : public testing::TestWithParam<MemoryCase> {};

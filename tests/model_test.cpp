@@ -17,6 +17,7 @@ namespace {
 struct Variant {
     const char *name;
     std::vector<uint8_t> (*make)();
+    friend void PrintTo(const Variant &v, std::ostream *os) { *os << v.name; }
 };
 
 std::vector<uint8_t> as_is() { return patterned_resource(); }

@@ -17,6 +17,7 @@ const uint8_t GUARD_BYTE = 0xEE, UNTOUCHED = 0x55;
 struct Case {
     const char *name;
     int16_t x, y, w, h;
+    friend void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 };
 
 class Sicon : public testing::TestWithParam<Case> {

@@ -95,6 +95,7 @@ struct MoveCase {
     uint16_t slow, row, fast;
     std::map<int, int> changed;  // screen offset -> value after the frame
     uint16_t slow_after, fast_after;
+    friend void PrintTo(const MoveCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class StarMove : public Stars, public testing::WithParamInterface<MoveCase> {};
