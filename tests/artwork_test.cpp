@@ -203,7 +203,6 @@ struct BadInput {
     const char *what;
     const char *blamed; // the file the message must name
     void (*spoil)(GoodInputs &);
-    friend void PrintTo(const BadInput &b, std::ostream *os) { *os << b.what; }
 };
 
 void PrintTo(const BadInput &bad, std::ostream *os)
