@@ -1,0 +1,129 @@
+// memory.cpp - conventional memory for the DOS build: MS-DOS memory blocks, block moves and far
+// byte access through segment registers, and the near memcpy/memset that gcc's code calls.
+#include "../pc/pc.h"
+#include "system.h"
+
+namespace pc {
+
+farptr farmalloc(uint32_t nbytes)
+{
+    if (nbytes == 0 || nbytes > 0xFFFF0)
+        return 0;
+    dos::Registers r(0x4800);
+    r.bx = (uint16_t)((nbytes + 15) / 16);
+    if (dos::int21(r))
+        return 0;
+    return MK_FP(r.ax, 0);
+}
+
+void farfree(farptr block)
+{
+    if (block == 0)
+        return;
+    dos::Registers r(0x4900);
+    r.es = FP_SEG(block);
+    dos::int21(r);
+}
+
+// The classic word move: the picture copy calls this once a row, so it is the title's inner loop.
+void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff, uint16_t n)
+{
+    uint32_t si = srcoff, di = dstoff, cx = n;
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "movw %w[dst], %%es\n\t"
+                 "movw %w[src], %%ds\n\t"
+                 "shrw $1, %%cx\n\t"
+                 "rep movsw\n\t"
+                 "jnc 1f\n\t"
+                 "movsb\n"
+                 "1:\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+S"(si), "+D"(di), "+c"(cx)
+                 : [src] "a"(srcseg), [dst] "d"(dstseg)
+                 : "memory", "cc");
+}
+
+void _fmemset(farptr dst, uint8_t value, uint16_t n)
+{
+    uint32_t di = FP_OFF(dst), cx = n;
+    uint16_t fill = (uint16_t)(value * 0x0101);
+    asm volatile("pushw %%es\n\t"
+                 "movw %w[seg], %%es\n\t"
+                 "shrw $1, %%cx\n\t"
+                 "rep stosw\n\t"
+                 "jnc 1f\n\t"
+                 "stosb\n"
+                 "1:\n\t"
+                 "popw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : [seg] "d"(FP_SEG(dst)), "a"(fill)
+                 : "memory", "cc");
+}
+
+uint8_t peekb(uint16_t seg, uint16_t off)
+{
+    uint8_t v;
+    asm volatile("movw %w1, %%fs\n\t"
+                 "movb %%fs:(%k2), %0"
+                 : "=q"(v)
+                 : "r"(seg), "r"((uint32_t)off)
+                 : "memory");
+    return v;
+}
+
+void pokeb(uint16_t seg, uint16_t off, uint8_t value)
+{
+    asm volatile("movw %w0, %%fs\n\t"
+                 "movb %b1, %%fs:(%k2)"
+                 :
+                 : "r"(seg), "q"(value), "r"((uint32_t)off)
+                 : "memory");
+}
+
+// A word at offset FFFFh wraps within its segment as two bytes; a single word access there faults.
+uint16_t peek(uint16_t seg, uint16_t off)
+{
+    if (off == 0xFFFF)
+        return (uint16_t)(peekb(seg, off) | peekb(seg, 0) << 8);
+    uint16_t v;
+    asm volatile("movw %w1, %%fs\n\t"
+                 "movw %%fs:(%k2), %w0"
+                 : "=r"(v)
+                 : "r"(seg), "r"((uint32_t)off)
+                 : "memory");
+    return v;
+}
+
+void poke(uint16_t seg, uint16_t off, uint16_t value)
+{
+    if (off == 0xFFFF) {
+        pokeb(seg, off, (uint8_t)value);
+        pokeb(seg, 0, (uint8_t)(value >> 8));
+        return;
+    }
+    asm volatile("movw %w0, %%fs\n\t"
+                 "movw %w1, %%fs:(%k2)"
+                 :
+                 : "r"(seg), "r"(value), "r"((uint32_t)off)
+                 : "memory");
+}
+
+}  // namespace pc
+
+// gcc calls these for its own block copies and clears; written as string instructions so that it
+// cannot turn them back into calls to themselves.
+extern "C" void *memcpy(void *dst, const void *src, unsigned n)
+{
+    void *d = dst;
+    asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+    return dst;
+}
+
+extern "C" void *memset(void *dst, int value, unsigned n)
+{
+    void *d = dst;
+    asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+    return dst;
+}
