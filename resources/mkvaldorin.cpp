@@ -5,14 +5,16 @@
 // PROGRAM is the program image (padded to its slot), or "-" for a stand-in. Both pictures must be
 // 8-bit palette PNGs of the exact sizes the intro draws, sharing one 256-colour palette of 6-bit
 // VGA levels. Any problem: one line on stderr, status 1, and OUT is left as it was.
-#include <png.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "../tools/png/indexed_png.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ struct Failure : std::runtime_error {
         : std::runtime_error(file + ": " + problem)
     {
     }
+    // For a line that names its file already, as the PNG reader's do.
+    explicit Failure(const std::string &line) : std::runtime_error(line) {}
 };
 
 // Run under DOS, a file without an "MZ" header loads as a .COM image at 0100h; this stand-in then
@@ -77,100 +81,41 @@ struct Picture {
     Bytes palette; // 256 entries of red, green, blue as 6-bit levels
 };
 
-// libpng reports errors by longjmp; the message is kept for our one line.
-void png_failed(png_structp png, png_const_charp message)
+// What is wrong with `image` as a `width` x `height` picture for the intro, or "" when it will do.
+std::string check_picture(const png::IndexedImage &image, int width, int height)
 {
-    *static_cast<std::string *>(png_get_error_ptr(png)) = message;
-    png_longjmp(png, 1);
-}
-
-void png_warned(png_structp, png_const_charp) {}
-
-// What is wrong with the 8-bit palette picture in `png`, or "" when it will do.
-std::string check_header(png_structp png, png_infop info, int width, int height)
-{
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
-        png_get_bit_depth(png, info) != 8)
-        return "not an 8-bit palette PNG";
-    int w = (int)png_get_image_width(png, info), h = (int)png_get_image_height(png, info);
-    if (w != width || h != height)
-        return "picture is " + std::to_string(w) + "x" + std::to_string(h) + ", must be " +
-               std::to_string(width) + "x" + std::to_string(height);
-    png_colorp plte = nullptr;
-    int entries = 0;
-    if (!png_get_PLTE(png, info, &plte, &entries) || entries != 256)
-        return "palette has " + std::to_string(entries) + " entries, must have 256";
-    for (int i = 0; i < 256; i++)
-        for (uint8_t v : {plte[i].red, plte[i].green, plte[i].blue}) {
-            // VGA levels are 6-bit; the PNG holds each widened as (v << 2) | (v >> 4).
-            uint8_t level = v >> 2;
-            if ((uint8_t)(level << 2 | level >> 4) != v)
-                return "palette entry " + std::to_string(i) + " (" + std::to_string(plte[i].red) +
-                       "," + std::to_string(plte[i].green) + "," + std::to_string(plte[i].blue) +
+    if (image.width != width || image.height != height)
+        return "picture is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+               ", must be " + std::to_string(width) + "x" + std::to_string(height);
+    if (image.palette.size() != 256)
+        return "palette has " + std::to_string(image.palette.size()) + " entries, must have 256";
+    for (size_t i = 0; i < 256; i++) {
+        const png::Rgb8 &c = image.palette[i];
+        for (uint8_t v : c)
+            if (png::widen(v >> 2) != v) // the level the intro gets would not show as painted
+                return "palette entry " + std::to_string(i) + " (" + std::to_string(c[0]) + "," +
+                       std::to_string(c[1]) + "," + std::to_string(c[2]) +
                        ") is not a 6-bit VGA colour";
-        }
+    }
     return "";
-}
-
-// Reads the PNG in `f`, which must be `width` x `height`, into `pic`. libpng leaves by longjmp on
-// damaged data, so this frame keeps no objects of its own that such a jump could skip or spoil.
-bool read_png(FILE *f, int width, int height, Picture &pic, png_bytep *rows, std::string &problem)
-{
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &problem, png_failed, png_warned);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        problem = "out of memory";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        problem = "damaged PNG: " + problem;
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_sig_bytes(png, 8);
-    png_read_info(png, info);
-    problem = check_header(png, info, width, height);
-    if (problem.empty()) {
-        png_colorp plte;
-        int entries;
-        png_get_PLTE(png, info, &plte, &entries);
-        for (int i = 0; i < 256; i++)
-            for (uint8_t v : {plte[i].red, plte[i].green, plte[i].blue})
-                pic.palette.push_back(v >> 2);
-        png_set_interlace_handling(png);
-        png_read_update_info(png, info);
-        png_read_image(png, rows);
-        png_read_end(png, nullptr);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return problem.empty();
 }
 
 Picture read_picture(const std::string &path, int width, int height)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        throw Failure(path, std::strerror(errno));
+    png::IndexedImage image;
+    std::string error;
+    if (!png::read_indexed(path, image, error))
+        throw Failure(error);
+    std::string problem = check_picture(image, width, height);
+    if (!problem.empty())
+        throw Failure(path, problem);
     Picture pic;
     pic.width = width;
     pic.height = height;
-    pic.pixels.resize((size_t)width * height);
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < height; y++)
-        rows.push_back(pic.pixels.data() + (size_t)y * width);
-    std::string problem;
-    uint8_t sig[8];
-    bool ok = std::fread(sig, 1, 8, f) == 8 && png_sig_cmp(sig, 0, 8) == 0;
-    if (!ok)
-        problem = "not a PNG file";
-    else
-        ok = read_png(f, width, height, pic, rows.data(), problem);
-    std::fclose(f);
-    if (!ok)
-        throw Failure(path, problem);
+    pic.pixels = std::move(image.pixels);
+    for (const png::Rgb8 &c : image.palette)
+        for (uint8_t v : c)
+            pic.palette.push_back(v >> 2);
     return pic;
 }
 

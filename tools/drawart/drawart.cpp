@@ -5,17 +5,15 @@
 // Shapes are signed distance fields in "screen units": x in pixels, y in pixels times 1.2,
 // because mode 13h pixels are that much taller than wide; circles then stay round on the monitor.
 // Every pixel is sampled 4 x 4 times and lit from the upper left.
-#include <png.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "../png/indexed_png.h"
 
 namespace {
 
@@ -36,16 +34,11 @@ const int OUTLINE = 1;
 const int GREY_FIRST = 128;
 const int GREY_LEVELS[17] = {0, 4, 8, 12, 16, 20, 24, 28, 32, 35, 39, 43, 47, 51, 55, 59, 63};
 
-uint8_t widen(int level)
-{
-    return (uint8_t)(level << 2 | level >> 4);
-}
-
 // CIE lightness of a 6-bit colour as the monitor shows it; ramps are spaced evenly in it.
 double lightness(const Rgb &c)
 {
     auto lin = [](int level) {
-        double v = widen(level) / 255.0;
+        double v = png::widen((uint8_t)level) / 255.0;
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
     double y = 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
@@ -598,32 +591,19 @@ Picture draw_panel()
 
 bool write_png(const std::string &path, const Picture &pic, const Palette &pal)
 {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "drawart: %s: %s\n", path.c_str(), std::strerror(errno));
+    png::IndexedImage image;
+    image.width = pic.width;
+    image.height = pic.height;
+    image.pixels = pic.pixels;
+    for (const Rgb &c : pal)
+        image.palette.push_back(
+            {png::widen((uint8_t)c.r), png::widen((uint8_t)c.g), png::widen((uint8_t)c.b)});
+    std::string error;
+    if (!png::write_indexed(path, image, error)) {
+        std::fprintf(stderr, "drawart: %s\n", error.c_str());
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::fprintf(stderr, "drawart: %s: cannot write PNG\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color plte[256];
-    for (int i = 0; i < 256; i++)
-        plte[i] = {widen(pal[i].r), widen(pal[i].g), widen(pal[i].b)};
-    png_set_PLTE(png, info, plte, 256);
-    png_write_info(png, info);
-    for (int y = 0; y < pic.height; y++)
-        png_write_row(png, pic.pixels.data() + (size_t)y * pic.width);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
 }
 
 double zero_share(const Picture &pic)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace png {
 
@@ -62,7 +63,9 @@ bool write_indexed(const std::string &path, const IndexedImage &image, std::stri
         png_write_row(p, &image.pixels[(size_t)y * image.width]);
     png_write_end(p, nullptr);
     png_destroy_write_struct(&p, &info);
-    if (std::fflush(f.get()) != 0 || std::ferror(f.get())) {
+    // Some file systems report a failed write only when the file is closed.
+    bool failed = std::ferror(f.get()) != 0;
+    if (std::fclose(f.release()) != 0 || failed) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
@@ -76,6 +79,14 @@ bool read_indexed(const std::string &path, IndexedImage &image, std::string &err
         error = path + ": " + std::strerror(errno);
         return false;
     }
+    // Checked before libpng sees the file, so that something else entirely, however short, is
+    // called what it is rather than a damaged PNG.
+    png_byte signature[8];
+    if (std::fread(signature, 1, sizeof signature, f.get()) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        error = path + ": not a PNG file";
+        return false;
+    }
     std::string why;
     png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, on_error, on_warning);
     png_infop info = p ? png_create_info_struct(p) : nullptr;
@@ -86,15 +97,15 @@ bool read_indexed(const std::string &path, IndexedImage &image, std::string &err
     }
     if (setjmp(png_jmpbuf(p))) {
         png_destroy_read_struct(&p, &info, nullptr);
-        error = path + ": " + why;
+        error = path + ": damaged PNG: " + why;
         return false;
     }
     png_init_io(p, f.get());
+    png_set_sig_bytes(p, sizeof signature);
     png_read_info(p, info);
-    if (png_get_color_type(p, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(p, info) != 8 ||
-        png_get_interlace_type(p, info) != PNG_INTERLACE_NONE) {
+    if (png_get_color_type(p, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(p, info) != 8) {
         png_destroy_read_struct(&p, &info, nullptr);
-        error = path + ": not an 8-bit, non-interlaced palette image";
+        error = path + ": not an 8-bit palette PNG";
         return false;
     }
     image.width = (int)png_get_image_width(p, info);
@@ -105,9 +116,21 @@ bool read_indexed(const std::string &path, IndexedImage &image, std::string &err
     image.palette.clear();
     for (int i = 0; i < n; i++)
         image.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
-    image.pixels.assign((size_t)image.width * image.height, 0);
-    for (int y = 0; y < image.height; y++)
-        png_read_row(p, &image.pixels[(size_t)y * image.width], nullptr);
+    // The header alone decides the size, so a damaged one can ask for more than there is.
+    try {
+        image.pixels.assign((size_t)image.width * image.height, 0);
+    } catch (const std::bad_alloc &) {
+        png_destroy_read_struct(&p, &info, nullptr);
+        error = path + ": a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " picture does not fit in memory";
+        return false;
+    }
+    // Paint programs offer interlacing as a save option; such a picture is just as good.
+    int passes = png_set_interlace_handling(p);
+    png_read_update_info(p, info);
+    for (int pass = 0; pass < passes; pass++)
+        for (int y = 0; y < image.height; y++)
+            png_read_row(p, &image.pixels[(size_t)y * image.width], nullptr);
     png_read_end(p, nullptr);
     png_destroy_read_struct(&p, &info, nullptr);
     return true;

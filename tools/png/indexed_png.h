@@ -26,7 +26,8 @@ inline uint8_t widen(uint8_t level)
 
 // Writes `image` to `path`; on failure returns false and sets `error` to one line.
 bool write_indexed(const std::string &path, const IndexedImage &image, std::string &error);
-// Reads an 8-bit palette PNG; on failure returns false and sets `error` to one line.
+// Reads an 8-bit palette PNG, interlaced or not; on failure returns false and sets `error` to one
+// line naming the file.
 bool read_indexed(const std::string &path, IndexedImage &image, std::string &error);
 
 }  // namespace png
