@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace png {
+
+static const png_uint_32 MAX_SIDE = 8192;
 
 namespace {
 
@@ -102,6 +103,8 @@ bool read_indexed(const std::string &path, IndexedImage &image, std::string &err
     }
     png_init_io(p, f.get());
     png_set_sig_bytes(p, sizeof signature);
+    // The header alone decides how much is allocated; no picture of ours comes near this.
+    png_set_user_limits(p, MAX_SIDE, MAX_SIDE);
     png_read_info(p, info);
     if (png_get_color_type(p, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(p, info) != 8) {
         png_destroy_read_struct(&p, &info, nullptr);
@@ -116,15 +119,7 @@ bool read_indexed(const std::string &path, IndexedImage &image, std::string &err
     image.palette.clear();
     for (int i = 0; i < n; i++)
         image.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
-    // The header alone decides the size, so a damaged one can ask for more than there is.
-    try {
-        image.pixels.assign((size_t)image.width * image.height, 0);
-    } catch (const std::bad_alloc &) {
-        png_destroy_read_struct(&p, &info, nullptr);
-        error = path + ": a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                " picture does not fit in memory";
-        return false;
-    }
+    image.pixels.assign((size_t)image.width * image.height, 0);
     // Paint programs offer interlacing as a save option; such a picture is just as good.
     int passes = png_set_interlace_handling(p);
     png_read_update_info(p, info);
