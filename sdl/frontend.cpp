@@ -1,0 +1,155 @@
+// frontend.cpp - the PC's display, clock and keyboard as a desktop window.
+//
+// The display runs on its own 70.086 Hz clock (ticks.h), not on the monitor's: a retrace wait
+// presents the frame the frame buffer holds, then sleeps until the clock's next tick, so the
+// animation keeps the VGA's pace on any monitor and costs next to nothing between frames.
+#include "frontend.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <time.h>
+
+#include <SDL.h>
+
+#include "keys.h"
+
+namespace frontend {
+
+static volatile sig_atomic_t break_requested = 0;
+
+static void on_break(int)
+{
+    break_requested = 1;
+}
+
+void catch_breaks()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = on_break;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+static int64_t now_ns()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * ticks::NS_PER_SECOND + ts.tv_nsec;
+}
+
+static void sleep_until(int64_t when)
+{
+    timespec ts{(time_t)(when / ticks::NS_PER_SECOND), (long)(when % ticks::NS_PER_SECOND)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+static const uint8_t IN_RETRACE = 0x08;
+
+// The intro's retrace wait polls until a retrace is over, then until the next one begins. A poll
+// right after a retrace began finds it over; any other poll waits for the next tick and finds
+// the retrace beginning. Each wait therefore takes exactly one tick, whatever the phase.
+uint8_t Window::status_port()
+{
+    if (retrace_seen_) {
+        retrace_seen_ = false;
+        return 0;
+    }
+    retrace_begins();
+    retrace_seen_ = true;
+    return IN_RETRACE;
+}
+
+void Window::retrace_begins()
+{
+    int64_t now = now_ns();
+    ticks::Pacer::Edge edge = pacer_.edge(now);
+    if (edge.present) {
+        show_current();
+        if (pacing_log_)
+            fprintf(pacing_log_, "%lld %lld\n", (long long)edge.tick, (long long)now_ns());
+    } else {
+        late_++;
+    }
+    sleep_until(edge.deadline);
+    pump_events();
+}
+
+bool Window::key_waiting()
+{
+    // The intro polls once a frame, right after a retrace wait has pumped; a program that polled
+    // without waiting would otherwise never see a key.
+    if (!pumped_since_key_poll_)
+        pump_events();
+    pumped_since_key_poll_ = false;
+    return key_ || closed_ || break_requested;
+}
+
+void Window::pump_events()
+{
+    pumped_since_key_poll_ = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                closed_ = true;
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                screen_.repaint();
+            break;
+        case SDL_KEYDOWN:
+            switch (keys::classify(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0)) {
+            case keys::Press::Key:
+                key_ = true;
+                break;
+            case keys::Press::ToggleFullScreen:
+                screen_.toggle_full_screen();
+                break;
+            case keys::Press::Ignored:
+                break;
+            }
+            break;
+        case SDL_TEXTINPUT:
+            key_ = true;  // typed text from a key the PC's keyboard lacks, or from an input method
+            break;
+        }
+    }
+}
+
+void Window::show_current()
+{
+    if (!machine_ || machine_->video.mode != 0x13)
+        return;
+    if (machine_->video.refresh)
+        screen_.present(machine_->frame(), machine_->video.dac);
+    else
+        screen_.present_black();
+}
+
+void Window::video_changed()
+{
+    if (!machine_)
+        return;  // the machine is still being built in text mode
+    if (machine_->video.mode != 0x13) {
+        screen_.close();
+        pacer_.restart();
+        return;
+    }
+    if (!screen_.is_open()) {
+        std::string error;
+        if (!screen_.open(error)) {
+            // Nobody could see the run, so it ends as if the window had been closed.
+            fprintf(stderr, "valdorin: cannot open the window again (SDL: %s)\n", error.c_str());
+            closed_ = true;
+            return;
+        }
+    }
+    screen_.show();
+    show_current();
+}
+
+}  // namespace frontend

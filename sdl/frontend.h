@@ -1,0 +1,52 @@
+// frontend.h - the PC's display, clock and keyboard as a desktop window: the frontend that
+// valdorin runs the intro on.
+#ifndef SDL_FRONTEND_H
+#define SDL_FRONTEND_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "../host/machine.h"
+#include "ticks.h"
+#include "video.h"
+
+namespace frontend {
+
+// Ctrl+C in the terminal (SIGINT) and SIGTERM from then on end the run as a key would: the intro
+// finishes normally, so the window closes and the exit status is the intro's own.
+void catch_breaks();
+
+class Window : public host::Frontend {
+public:
+    // `screen` is open already; `pacing_log`, when not null, gets one line per frame presented
+    // on the clock: the tick and the monotonic time in nanoseconds.
+    Window(video::Screen &screen, FILE *pacing_log) : screen_(screen), pacing_log_(pacing_log) {}
+
+    // The machine whose frame buffer and colour registers are shown; set once it exists.
+    void attach(const host::Machine &machine) { machine_ = &machine; }
+
+    uint8_t status_port() override;
+    bool key_waiting() override;
+    void video_changed() override;
+
+    long late_frames() const { return late_; }
+
+private:
+    void retrace_begins();
+    void pump_events();
+    void show_current();
+
+    video::Screen &screen_;
+    FILE *pacing_log_;
+    const host::Machine *machine_ = nullptr;
+    ticks::Pacer pacer_;
+    bool retrace_seen_ = true;
+    bool pumped_since_key_poll_ = false;
+    bool key_ = false;
+    bool closed_ = false;
+    long late_ = 0;
+};
+
+}  // namespace frontend
+
+#endif

@@ -1,0 +1,240 @@
+// video.cpp - the window that stands for the VGA's monitor, and how a frame gets onto it.
+//
+//   frame buffer         colour registers        scaled up by whole        linear, to the
+//   320 x 200 indices -> 6-bit levels widened -> factors sx, sy, nearest -> 4:3 picture area
+//   (A000:0000)          to 8 bits (v<<2|v>>4)    (320*sx) x (200*sy)       (shrinks a little)
+//                                                                                 |
+//   window (any size, resizable) <--- black bars around the area <---------------+
+//
+// A 320 x 200 picture on a 4:3 monitor is 320 x 240 in square pixels. Scaling straight to the
+// window with nearest sampling would double some columns and rows and not others; scaling it
+// linearly would blur every edge. Whole copies first (sx, sy the smallest that cover the area)
+// keep every pixel the same size, and the linear step after them only blends the one output
+// pixel that straddles two frame pixels, so edges stay crisp at any size.
+//
+// Both steps are folded into one table per axis (layout::taps): an output pixel reads at most
+// two frame pixels each way, with the weights a GPU's linear sampling of the scaled-up image
+// would give. That lets the window be redrawn where the frame changed and nowhere else: a frame
+// of the intro moves 200 stars, a few hundred pixels, and redrawing and sending the whole window
+// 70 times a second would cost a core's worth of time on a display without a GPU. So each frame
+// is compared with the one shown before; changed runs of pixels are redrawn into the picture,
+// copied to the window's surface and sent as rectangles. A new palette, size or window redraws
+// everything. Nothing waits for the monitor's refresh: the intro's clock sets the pace
+// (frontend.cpp).
+#include "video.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace video {
+
+static const char TITLE[] = "VALDORIN";
+// Changed pixels closer than this in a row are redrawn as one run.
+static const int RUN_GAP = 8;
+// Past this many rectangles one update of the whole window is cheaper.
+static const size_t MAX_RECTS = 600;
+
+bool Screen::open(std::string &error)
+{
+    close();
+    SDL_DisplayMode desktop;
+    layout::Size d{layout::SHOWN_W, layout::SHOWN_H};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        d = layout::Size{desktop.w, desktop.h};
+    layout::Size size = layout::default_window(d);
+    window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!window_ || !surface()) {
+        error = SDL_GetError();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Screen::show()
+{
+    if (window_)
+        SDL_ShowWindow(window_);
+}
+
+void Screen::close()
+{
+    if (picture_surface_)
+        SDL_FreeSurface(picture_surface_);
+    picture_surface_ = nullptr;
+    if (window_)
+        SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    window_surface_ = nullptr;
+    out_ = layout::Size{0, 0};
+    shown_ = Shown::Nothing;
+}
+
+// The window's surface, made anew by SDL whenever the window's size changes; the layout follows.
+SDL_Surface *Screen::surface()
+{
+    SDL_Surface *s = SDL_GetWindowSurface(window_);
+    if (s && (s != window_surface_ || s->w != out_.w || s->h != out_.h))
+        fit(s);
+    return s;
+}
+
+void Screen::fit(SDL_Surface *s)
+{
+    window_surface_ = s;
+    out_ = layout::Size{s->w, s->h};
+    area_ = layout::picture_area(out_);
+    layout::Size factor = layout::prescale(area_);
+    xtaps_ = layout::taps(layout::FRAME_W, factor.w, area_.w);
+    ytaps_ = layout::taps(layout::FRAME_H, factor.h, area_.h);
+    xreach_ = layout::reach(xtaps_, layout::FRAME_W);
+    yreach_ = layout::reach(ytaps_, layout::FRAME_H);
+    picture_.assign((size_t)area_.w * area_.h, 0xFF000000u);
+    if (picture_surface_)
+        SDL_FreeSurface(picture_surface_);
+    picture_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+        picture_.data(), area_.w, area_.h, 32, area_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (picture_surface_)
+        SDL_SetSurfaceBlendMode(picture_surface_, SDL_BLENDMODE_NONE);
+    shown_ = Shown::Nothing;  // the new surface holds nothing yet
+}
+
+static uint8_t widen(uint8_t level)
+{
+    return (uint8_t)(level << 2 | level >> 4);
+}
+
+// weight / 256 of b, the rest of a; two channels at a time.
+static inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight)
+{
+    uint32_t keep = 256 - weight;
+    uint32_t rb = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8 & 0xFF00FFu;
+    uint32_t g = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8 & 0x00FF00u;
+    return 0xFF000000u | rb | g;
+}
+
+// Redraws the picture's pixels [x0, x1) x [y0, y1) from `frame`.
+void Screen::render(const uint8_t *frame, int x0, int y0, int x1, int y1)
+{
+    const uint32_t *colour = colour_.data();
+    for (int y = y0; y < y1; y++) {
+        const layout::Tap &ty = ytaps_[(size_t)y];
+        const uint8_t *upper = frame + ty.near * layout::FRAME_W;
+        const uint8_t *lower = frame + ty.far * layout::FRAME_W;
+        uint32_t *out = &picture_[(size_t)y * area_.w];
+        for (int x = x0; x < x1; x++) {
+            const layout::Tap &tx = xtaps_[(size_t)x];
+            uint32_t c = colour[upper[tx.near]];
+            if (tx.weight)
+                c = blend(c, colour[upper[tx.far]], tx.weight);
+            if (ty.weight) {
+                uint32_t d = colour[lower[tx.near]];
+                if (tx.weight)
+                    d = blend(d, colour[lower[tx.far]], tx.weight);
+                c = blend(c, d, ty.weight);
+            }
+            out[x] = c;
+        }
+    }
+}
+
+// Copies the picture's pixels [x0, x1) x [y0, y1) to the window's surface and notes them for
+// sending.
+void Screen::put(SDL_Surface *s, int x0, int y0, int x1, int y1)
+{
+    SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect to{area_.x + x0, area_.y + y0, x1 - x0, y1 - y0};
+    SDL_BlitSurface(picture_surface_, &from, s, &to);
+    dirty_.push_back(SDL_Rect{area_.x + x0, area_.y + y0, x1 - x0, y1 - y0});
+}
+
+void Screen::show_all(SDL_Surface *s, const uint8_t *frame)
+{
+    render(frame, 0, 0, area_.w, area_.h);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    SDL_Rect to{area_.x, area_.y, area_.w, area_.h};
+    SDL_BlitSurface(picture_surface_, nullptr, s, &to);
+    SDL_UpdateWindowSurface(window_);
+}
+
+void Screen::present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac)
+{
+    SDL_Surface *s = window_ ? surface() : nullptr;
+    if (!s || !picture_surface_ || area_.w <= 0)
+        return;
+    std::array<uint32_t, 256> colour;
+    for (int i = 0; i < 256; i++)
+        colour[(size_t)i] = 0xFF000000u | (uint32_t)widen(dac[(size_t)i][0]) << 16 |
+                            (uint32_t)widen(dac[(size_t)i][1]) << 8 | widen(dac[(size_t)i][2]);
+    bool all = shown_ != Shown::Picture || colour != colour_;
+    colour_ = colour;
+    shown_ = Shown::Picture;
+    if (all) {
+        std::memcpy(shown_frame_.data(), frame, shown_frame_.size());
+        show_all(s, frame);
+        return;
+    }
+
+    dirty_.clear();
+    for (int y = 0; y < layout::FRAME_H; y++) {
+        const uint8_t *row = frame + y * layout::FRAME_W;
+        uint8_t *was = &shown_frame_[(size_t)y * layout::FRAME_W];
+        if (std::memcmp(row, was, layout::FRAME_W) == 0)
+            continue;
+        const layout::Span &ys = yreach_[(size_t)y];
+        for (int x = 0; x < layout::FRAME_W;) {
+            if (row[x] == was[x]) {
+                x++;
+                continue;
+            }
+            int last = x;  // the run: changed pixels with gaps under RUN_GAP between them
+            for (int k = x + 1; k < layout::FRAME_W && k - last <= RUN_GAP; k++)
+                if (row[k] != was[k])
+                    last = k;
+            const layout::Span &xa = xreach_[(size_t)x], &xb = xreach_[(size_t)last];
+            if (ys.first <= ys.last && xa.first <= xb.last) {
+                render(frame, xa.first, ys.first, xb.last + 1, ys.last + 1);
+                put(s, xa.first, ys.first, xb.last + 1, ys.last + 1);
+            }
+            x = last + 1;
+        }
+        std::memcpy(was, row, layout::FRAME_W);
+    }
+    if (dirty_.size() > MAX_RECTS)
+        SDL_UpdateWindowSurface(window_);
+    else if (!dirty_.empty())
+        SDL_UpdateWindowSurfaceRects(window_, dirty_.data(), (int)dirty_.size());
+}
+
+void Screen::present_black()
+{
+    SDL_Surface *s = window_ ? surface() : nullptr;
+    if (!s || shown_ == Shown::Black)
+        return;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+    shown_ = Shown::Black;
+}
+
+void Screen::repaint()
+{
+    SDL_Surface *s = window_ ? surface() : nullptr;
+    if (!s)
+        return;
+    if (shown_ == Shown::Picture)
+        show_all(s, shown_frame_.data());
+    else if (shown_ == Shown::Black)
+        SDL_UpdateWindowSurface(window_);
+}
+
+void Screen::toggle_full_screen()
+{
+    if (!window_)
+        return;
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace video

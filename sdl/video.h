@@ -1,0 +1,68 @@
+// video.h - the window that stands for the VGA's monitor, and how a frame gets onto it.
+#ifndef SDL_VIDEO_H
+#define SDL_VIDEO_H
+
+#include <stdint.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "../host/machine.h"
+#include "layout.h"
+
+namespace video {
+
+class Screen {
+public:
+    Screen() = default;
+    ~Screen() { close(); }
+    Screen(const Screen &) = delete;
+    Screen &operator=(const Screen &) = delete;
+
+    // Creates the window, still hidden, with everything drawing needs. False, with SDL's reason
+    // in `error`, when the display cannot give us that.
+    bool open(std::string &error);
+    // The window comes into view (a graphics mode was set).
+    void show();
+    // The window goes away (a text mode was set); open() makes a new one.
+    void close();
+    bool is_open() const { return window_ != nullptr; }
+
+    // Shows the 320 x 200 frame `frame` through the colour registers `dac`.
+    void present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac);
+    // Shows nothing: the display's refresh is off.
+    void present_black();
+    // The window's contents were lost (uncovered, or newly mapped): show them again.
+    void repaint();
+
+    void toggle_full_screen();
+
+private:
+    enum class Shown { Nothing, Black, Picture };
+
+    SDL_Surface *surface();
+    void fit(SDL_Surface *s);
+    void render(const uint8_t *frame, int x0, int y0, int x1, int y1);
+    void put(SDL_Surface *s, int x0, int y0, int x1, int y1);
+    void show_all(SDL_Surface *s, const uint8_t *frame);
+
+    SDL_Window *window_ = nullptr;
+    SDL_Surface *window_surface_ = nullptr;  // the one `fit` was made for; owned by SDL
+    layout::Size out_{0, 0};
+    layout::Rect area_{0, 0, 0, 0};
+    std::vector<layout::Tap> xtaps_, ytaps_;
+    std::vector<layout::Span> xreach_, yreach_;
+    std::vector<uint32_t> picture_;  // the picture area, ARGB8888
+    SDL_Surface *picture_surface_ = nullptr;
+    Shown shown_ = Shown::Nothing;
+    std::array<uint8_t, layout::FRAME_W * layout::FRAME_H> shown_frame_{};
+    std::array<uint32_t, 256> colour_{};  // the colour registers as last shown, ARGB8888
+    std::vector<SDL_Rect> dirty_;
+};
+
+}  // namespace video
+
+#endif
