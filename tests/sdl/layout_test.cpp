@@ -1,6 +1,9 @@
 // layout_test.cpp - the window's default size, the 4:3 picture area and the sharp prescale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "sdl/layout.h"
 
 using layout::Rect;
@@ -52,20 +55,101 @@ TEST(Layout, PrescaleIsTheSmallestWholeMultipleCoveringTheArea)
 {
     struct Case {
         Rect area;
-        Size max, want;
+        Size want;
     } cases[] = {
-        {{0, 0, 960, 720}, {0, 0}, {960, 800}},         // columns exact, rows shrink 800 to 720
-        {{0, 0, 320, 240}, {0, 0}, {320, 400}},
-        {{0, 0, 1440, 1080}, {16384, 16384}, {1600, 1200}},
-        {{0, 0, 961, 721}, {16384, 16384}, {1280, 800}},
-        {{0, 0, 100, 75}, {16384, 16384}, {320, 200}},  // never below the frame itself
-        {{0, 0, 1440, 1080}, {1024, 1024}, {960, 1000}}, // capped by the renderer's textures
-        {{0, 0, 7680, 5760}, {0, 0}, {4160, 4000}},     // kept within MAX_PIXELS
+        {{0, 0, 960, 720}, {3, 4}},  // columns exact, rows shrink from 800 to 720
+        {{0, 0, 320, 240}, {1, 2}},
+        {{0, 0, 1440, 1080}, {5, 6}},
+        {{0, 0, 961, 721}, {4, 4}},
+        {{0, 0, 100, 75}, {1, 1}},   // never below the frame itself
     };
     for (const Case &c : cases) {
-        Size s = layout::prescaled(c.area, c.max);
+        Size s = layout::prescale(c.area);
         EXPECT_EQ(s.w, c.want.w) << c.area.w << "x" << c.area.h;
         EXPECT_EQ(s.h, c.want.h) << c.area.w << "x" << c.area.h;
-        EXPECT_LE((long)s.w * s.h, layout::MAX_PIXELS);
     }
+}
+
+// Linear sampling of the frame scaled up `factor` times, done the slow way in floating point.
+static double sampled(const std::vector<double> &line, int factor, int out_len, int i)
+{
+    int scaled = (int)line.size() * factor;
+    double u = (i + 0.5) * scaled / out_len - 0.5;
+    u = std::max(0.0, std::min(u, scaled - 1.0));
+    int t = (int)u;
+    double f = u - t;
+    double a = line[(size_t)(t / factor)];
+    double b = line[(size_t)(std::min(t + 1, scaled - 1) / factor)];
+    return a * (1 - f) + b * f;
+}
+
+TEST(Layout, TapsSampleLikeLinearFilteringOfTheScaledUpLine)
+{
+    struct Case {
+        int frame_len, factor, out_len;
+    } cases[] = {
+        {320, 3, 960}, {200, 4, 720}, {320, 5, 1440}, {200, 6, 1080},
+        {320, 4, 933}, {200, 4, 700}, {320, 1, 100},  {200, 1, 200},
+    };
+    for (const Case &c : cases) {
+        std::vector<double> line((size_t)c.frame_len);
+        for (size_t k = 0; k < line.size(); k++)
+            line[k] = (double)((k * 7919) % 256);
+        std::vector<layout::Tap> taps = layout::taps(c.frame_len, c.factor, c.out_len);
+        ASSERT_EQ((int)taps.size(), c.out_len);
+        int blends = 0;
+        for (int i = 0; i < c.out_len; i++) {
+            const layout::Tap &t = taps[(size_t)i];
+            ASSERT_LT(t.near, c.frame_len);
+            ASSERT_LT(t.far, c.frame_len);
+            ASSERT_EQ(t.weight == 0, t.far == t.near) << "output " << i;
+            ASSERT_TRUE(t.far == t.near || t.far == t.near + 1) << "output " << i;
+            double got = (line[t.near] * (256 - t.weight) + line[t.far] * t.weight) / 256;
+            ASSERT_NEAR(got, sampled(line, c.factor, c.out_len, i), 1.0)
+                << c.frame_len << "x" << c.factor << " to " << c.out_len << ", output " << i;
+            blends += t.weight != 0;
+        }
+        // Sharp: only outputs that straddle two frame pixels blend, at most one per boundary.
+        EXPECT_LT(blends, c.frame_len) << c.frame_len << "x" << c.factor << " to " << c.out_len;
+    }
+}
+
+TEST(Layout, ExactMultiplesCopyWithoutBlending)
+{
+    std::vector<layout::Tap> taps = layout::taps(320, 3, 960);
+    for (int i = 0; i < 960; i++) {
+        EXPECT_EQ(taps[(size_t)i].near, i / 3);
+        EXPECT_EQ(taps[(size_t)i].weight, 0);
+    }
+}
+
+TEST(Layout, ReachCoversEveryOutputThatSamplesAPixel)
+{
+    struct Case {
+        int frame_len, factor, out_len;
+    } cases[] = {{320, 3, 960}, {200, 4, 720}, {320, 4, 933}, {200, 1, 150}};
+    for (const Case &c : cases) {
+        std::vector<layout::Tap> taps = layout::taps(c.frame_len, c.factor, c.out_len);
+        std::vector<layout::Span> reach = layout::reach(taps, c.frame_len);
+        ASSERT_EQ((int)reach.size(), c.frame_len);
+        for (int i = 0; i < c.out_len; i++) {
+            const layout::Tap &t = taps[(size_t)i];
+            for (int src : {(int)t.near, (int)t.far}) {
+                const layout::Span &s = reach[(size_t)src];
+                ASSERT_LE(s.first, i) << "output " << i << " reads " << src;
+                ASSERT_GE(s.last, i) << "output " << i << " reads " << src;
+            }
+        }
+        for (int src = 0; src < c.frame_len; src++) {
+            const layout::Span &s = reach[(size_t)src];
+            for (int i = s.first; i <= s.last; i++) {  // and nothing beyond what reads it
+                const layout::Tap &t = taps[(size_t)i];
+                ASSERT_TRUE(t.near == src || t.far == src) << "pixel " << src << ", output " << i;
+            }
+        }
+    }
+    // Shrunk to a quarter, half the pixels are read by no output at all.
+    std::vector<layout::Span> thin = layout::reach(layout::taps(200, 1, 50), 200);
+    EXPECT_TRUE(std::any_of(thin.begin(), thin.end(),
+                            [](const layout::Span &s) { return s.first > s.last; }));
 }
