@@ -34,8 +34,10 @@ asm(".pushsection .startup, \"ax\"\n"
     "    calll dos_start\n"
     ".popsection");
 
-// DOS calls interrupt 23h on Ctrl+C or Ctrl+Break with the program's registers as they were at
-// the DOS call that noticed it; nothing needs to survive, so the handler takes a fresh stack.
+// DOS calls interrupt 23h on Ctrl+C or Ctrl+Break with the program's registers as they were at the
+// DOS call that noticed it; nothing needs to survive, so the handler takes a fresh stack. Interrupt
+// 1Bh stays DOS's: its handler notes Ctrl+Break, and the standard-input status call of the next
+// frame raises 23h, where no interrupted DOS or BIOS call is left half done.
 asm(".pushsection .text\n"
     "dos_break_entry:\n"
     "    movw %cs, %ax\n"
@@ -51,8 +53,9 @@ asm(".pushsection .text\n"
 
 namespace {
 
+const int BREAK_STATUS = 1;  // broken off: the title was not seen through
+
 const uint8_t BREAK_VECTOR = 0x23;
-const int BREAK_STATUS = 0;  // a break ends the intro as a key does
 
 uint16_t old_break_seg, old_break_off;
 bool break_hooked;

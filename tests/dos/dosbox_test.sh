@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # dosbox_test.sh - runs the DOS program in VALDORIN.EXE in DOSBox on a virtual X display and checks
 # it against the headless PC: the palette and frames it shows, that a key ends it with errorlevel
-# 0, and that without its resource file it says so and ends with errorlevel 1.
+# 0, and that without its resource file it says so and ends with errorlevel 1. BRKPROBE.EXE, the
+# platform with a stand-in for the intro that raises interrupt 23h, checks the break handler.
 #
-# Usage: dosbox_test.sh VALDORIN.EXE VALDORIN-CAPTURE COMPARE-CAPTURE
+# Usage: dosbox_test.sh VALDORIN.EXE BRKPROBE.EXE VALDORIN-CAPTURE COMPARE-CAPTURE
 set -eu
 
-[ $# -eq 3 ] || { echo "usage: dosbox_test.sh VALDORIN.EXE VALDORIN-CAPTURE COMPARE-CAPTURE" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "usage: dosbox_test.sh VALDORIN.EXE BRKPROBE.EXE VALDORIN-CAPTURE COMPARE-CAPTURE" >&2; exit 2; }
 exe=$(readlink -f "$1")
-capture=$(readlink -f "$2")
-compare=$(readlink -f "$3")
+probe=$(readlink -f "$2")
+capture=$(readlink -f "$3")
+compare=$(readlink -f "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in dosbox Xvfb xdotool timeout; do
@@ -62,10 +64,11 @@ wait_for() {
   done
 }
 
-# The drive DOSBox mounts as C: VALDORIN.EXE at its root and an empty folder to start it from
-# where the resource file is missing; and a folder for the headless run of the very same file.
+# The drive DOSBox mounts as C: VALDORIN.EXE and the break probe at its root and an empty folder
+# to start the intro from where its resource file is missing; and a folder for the headless run of the very same file.
 mkdir -p "$work/drive/EMPTY" "$work/captures" "$work/home" "$work/headless"
 cp "$exe" "$work/drive/VALDORIN.EXE"
+cp "$probe" "$work/drive/BRKPROBE.EXE"
 cp "$exe" "$work/headless/VALDORIN.EXE"
 sed -e "s|@CAPTURES@|$work/captures|" -e "s|@DRIVE@|$work/drive|" "$here/dosbox.conf" >"$work/dosbox.conf"
 
@@ -108,34 +111,36 @@ is_headless_frame() {
 }
 
 # Screenshot after screenshot (Ctrl+F5) until the title shows; from then on, every one must be a
-# frame of the headless run.
-matches=0
-taken=0
-until=$((SECONDS + 150))
-while [ $matches -lt $MATCHES_WANTED ]; do
-  [ $SECONDS -lt $until ] || fail "the title was not seen within 150 s; last check: $(cat "$work/check.txt" 2>/dev/null)"
-  kill -0 "$dosbox_pid" 2>/dev/null || fail "DOSBox ended before the title was checked"
-  before=$(shots)
-  press ctrl+F5
-  for _ in $(seq 15); do
-    [ "$(shots)" -eq "$before" ] || break
-    sleep 0.2
+# frame of the headless run, until `$1` have been.
+watch_title() {
+  local wanted=$1 matches=0 until=$((SECONDS + 100)) before status
+  while [ $matches -lt "$wanted" ]; do
+    [ $SECONDS -lt $until ] || fail "the title was not seen within 100 s; last check: $(cat "$work/check.txt" 2>/dev/null)"
+    kill -0 "$dosbox_pid" 2>/dev/null || fail "DOSBox ended before the title was checked"
+    before=$(shots)
+    press ctrl+F5
+    for _ in $(seq 15); do
+      [ "$(shots)" -eq "$before" ] || break
+      sleep 0.2
+    done
+    [ "$(shots)" -gt "$before" ] || continue  # keys sent before DOSBox takes them are lost
+    taken=$((taken + 1))
+    shot=$(ls -t "$work/captures"/*.png | head -n 1)
+    sleep 0.5  # DOSBox writes the file as it appears
+    if is_headless_frame "$shot"; then
+      matches=$((matches + 1))
+      echo "screenshot $taken: $(cat "$work/check.txt")"
+    else
+      status=$?
+      [ $status -eq 1 ] || fail "the screenshot could not be checked: $(cat "$work/check.txt")"
+      [ $matches -eq 0 ] || fail "screenshot $taken, taken after the title showed: $(cat "$work/check.txt")"
+      sleep 0.5
+    fi
   done
-  [ "$(shots)" -gt "$before" ] || continue  # keys sent before DOSBox takes them are lost
-  taken=$((taken + 1))
-  shot=$(ls -t "$work/captures"/*.png | head -n 1)
-  sleep 0.5  # DOSBox writes the file as it appears
-  if is_headless_frame "$shot"; then
-    matches=$((matches + 1))
-    echo "screenshot $taken: $(cat "$work/check.txt")"
-  else
-    status=$?
-    [ $status -eq 1 ] || fail "the screenshot could not be checked: $(cat "$work/check.txt")"
-    [ $matches -eq 0 ] || fail "screenshot $taken, taken after the title showed: $(cat "$work/check.txt")"
-    sleep 0.5
-  fi
-done
+}
 
+taken=0
+watch_title "$MATCHES_WANTED"
 [ ! -e "$work/drive/RUN.RC" ] || fail "the intro ended before a key was pressed"
 press space
 dosbox_ended() { ! kill -0 "$dosbox_pid" 2>/dev/null; }
@@ -152,4 +157,8 @@ record() {
   fail "without its resource file the errorlevel records say '$(record NOFILE.RC)', not errorlevel 1"
 [ "$(record NOFILE.TXT)" = "VALDORIN.EXE corrupted!" ] ||
   fail "without its resource file the intro wrote '$(record NOFILE.TXT)'"
-echo "after the key: errorlevel 0, nothing written; without the file: 'VALDORIN.EXE corrupted!', errorlevel 1"
+[ "$(record BREAK.RC)" = "ran at least 1" ] ||
+  fail "after interrupt 23h the errorlevel records say '$(record BREAK.RC)', not errorlevel 1"
+[ ! -s "$work/drive/BREAK.TXT" ] || fail "the break probe wrote '$(record BREAK.TXT)'"
+echo "after the key: errorlevel 0, nothing written; after interrupt 23h: errorlevel 1, nothing written;" \
+  "without the file: 'VALDORIN.EXE corrupted!', errorlevel 1"

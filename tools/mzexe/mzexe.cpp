@@ -2,9 +2,9 @@
 // relocations in front of the image, sized from the layout record the linker script puts at its
 // start (entry point, end of the stack).
 //
-// Usage: mzexe IMAGE OUT LIMIT
+// Usage: mzexe NAME IMAGE OUT LIMIT
 //
-// The header asks for all free memory (the program gives back what it does not need) and starts
+// NAME is what the size report calls the program. The header asks for all free memory (the program gives back what it does not need) and starts
 // the program with CS = SS = its load segment. The header and image together may take at most
 // LIMIT bytes; over it, or on any other problem, one line on stderr, status 1, and no OUT.
 #include <cerrno>
@@ -68,27 +68,28 @@ std::string grouped(size_t n)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4)
-        fail("usage: mzexe IMAGE OUT LIMIT");
+    if (argc != 5)
+        fail("usage: mzexe NAME IMAGE OUT LIMIT");
+    const char *name = argv[1], *image_path = argv[2], *out_path = argv[3];
     char *end = nullptr;
-    unsigned long limit = std::strtoul(argv[3], &end, 10);
-    if (end == argv[3] || *end != '\0')
-        fail(std::string("LIMIT must be a number of bytes, not '") + argv[3] + "'");
+    unsigned long limit = std::strtoul(argv[4], &end, 10);
+    if (end == argv[4] || *end != '\0')
+        fail(std::string("LIMIT must be a number of bytes, not '") + argv[4] + "'");
 
-    Bytes image = read_file(argv[1]);
+    Bytes image = read_file(image_path);
     if (image.size() < 4)
-        fail(std::string(argv[1]) + ": no layout record");
+        fail(std::string(image_path) + ": no layout record");
     size_t entry = image[0] | image[1] << 8;
     size_t stack_top = image[2] | image[3] << 8;
     size_t total = HEADER_BYTES + image.size();
     size_t pages = (total + PAGE - 1) / PAGE;
 
-    std::printf("VALDORIN program: %s bytes of code (limit %s)\n", grouped(total).c_str(),
+    std::printf("%s: %s bytes of code (limit %s)\n", name, grouped(total).c_str(),
                 grouped(limit).c_str());
     if (total > limit)
         fail("the program is " + grouped(total - limit) + " bytes over its limit");
     if (entry >= image.size() || stack_top == 0 || stack_top < image.size())
-        fail(std::string(argv[1]) + ": the layout record does not fit the image");
+        fail(std::string(image_path) + ": the layout record does not fit the image");
 
     // DOS loaders may read the whole last page; the memory behind the image must take it.
     size_t loaded = pages * PAGE - HEADER_BYTES;
@@ -113,13 +114,13 @@ int main(int argc, char **argv)
     put16(exe, 0x1A, 0);                     // overlay number
     exe.insert(exe.end(), image.begin(), image.end());
 
-    FILE *f = std::fopen(argv[2], "wb");
+    FILE *f = std::fopen(out_path, "wb");
     if (!f)
-        fail(std::string(argv[2]) + ": " + std::strerror(errno));
+        fail(std::string(out_path) + ": " + std::strerror(errno));
     bool ok = std::fwrite(exe.data(), 1, exe.size(), f) == exe.size();
     if (std::fclose(f) != 0 || !ok) {
-        std::remove(argv[2]);
-        fail(std::string(argv[2]) + ": write failed");
+        std::remove(out_path);
+        fail(std::string(out_path) + ": write failed");
     }
     return 0;
 }
