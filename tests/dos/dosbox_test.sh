@@ -142,9 +142,15 @@ watch_title() {
 taken=0
 watch_title "$MATCHES_WANTED"
 [ ! -e "$work/drive/RUN.RC" ] || fail "the intro ended before a key was pressed"
-press space
-dosbox_ended() { ! kill -0 "$dosbox_pid" 2>/dev/null; }
-wait_for 60 "the end of the intro and DOSBox after the key" dosbox_ended
+# A key press that arrives while DOSBox is busy can be lost; another one does no harm.
+for _ in $(seq 6); do
+  press space
+  for _ in $(seq 50); do
+    kill -0 "$dosbox_pid" 2>/dev/null || break 2
+    sleep 0.2
+  done
+done
+! kill -0 "$dosbox_pid" 2>/dev/null || fail "the intro and DOSBox did not end after a key"
 dosbox_pid=""
 
 # What the batch recorded: "ran", then a line for each IF ERRORLEVEL n that held.
