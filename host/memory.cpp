@@ -37,21 +37,34 @@ void farfree(farptr block)
         host::current().blocks.erase(FP_SEG(block));
 }
 
-void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff, uint16_t n)
+// Offsets that wrap within their segment, addresses that wrap at 1 MiB, or blocks that overlap:
+// byte by byte, front to back, as the hardware does it. Kept out of line so that the common case
+// stays small enough to be inlined into its callers.
+[[gnu::noinline]] static void movedata_bytewise(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg,
+                                                uint16_t dstoff, uint16_t n)
 {
     host::Machine &m = host::current();
-    uint32_t src = host::Machine::linear(srcseg, srcoff);
-    uint32_t dst = host::Machine::linear(dstseg, dstoff);
-    // The common case in one block move; offsets that wrap within their segment, or addresses
-    // that wrap at 1 MiB, byte by byte as the hardware does them.
-    if (srcoff + n <= 0x10000u && dstoff + n <= 0x10000u && src + n <= host::Machine::MEMORY &&
-        dst + n <= host::Machine::MEMORY && (dst + n <= src || src + n <= dst)) {
-        std::memcpy(&m.mem[dst], &m.mem[src], n);
-        return;
-    }
     for (uint16_t i = 0; i < n; i++)
         m.byte(host::Machine::linear(dstseg, (uint16_t)(dstoff + i))) =
             m.byte(host::Machine::linear(srcseg, (uint16_t)(srcoff + i)));
+}
+
+void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff, uint16_t n)
+{
+    uint32_t src = host::Machine::linear(srcseg, srcoff);
+    uint32_t dst = host::Machine::linear(dstseg, dstoff);
+    // The common case in one block move: neither offset wraps within its segment, neither address
+    // at 1 MiB, and the blocks do not overlap. The conditions are combined without branches: a
+    // picture copy comes here once per row.
+    bool flat = ((uint32_t)(srcoff > dstoff ? srcoff : dstoff) + n <= 0x10000u) &
+                ((src > dst ? src : dst) + n <= host::Machine::MEMORY) & (dst - src >= n) &
+                (src - dst >= n);
+    if (!flat) {
+        movedata_bytewise(srcseg, srcoff, dstseg, dstoff, n);
+        return;
+    }
+    uint8_t *mem = host::current().mem.data();
+    std::memcpy(mem + dst, mem + src, n);
 }
 
 void _fmemset(farptr dst, uint8_t value, uint16_t n)
