@@ -1,0 +1,158 @@
+// faults_test.cpp - the intro on resource files that are missing, refused, short or huge, and with
+// too little memory, on a PC whose free memory holds garbage rather than zeros.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "host/loader.h"
+#include "support/fixture.h"
+#include "support/model.h"
+
+using testing_support::IntroModel;
+using testing_support::patterned_resource;
+
+namespace {
+
+const char CORRUPTED[] = "VALDORIN.EXE corrupted!\n";
+const char NO_MEMORY[] = "Not enough memory error!\n";
+const uint8_t GARBAGE = 0xCC;  // what free memory holds before the run
+
+// The headless display, also telling each mode change as it happens.
+struct Display : headless::Headless {
+    using headless::Headless::Headless;
+    std::function<void()> on_video_changed;
+    void video_changed() override
+    {
+        if (on_video_changed)
+            on_video_changed();
+    }
+};
+
+// The resource file's bytes, or what stands in its place.
+enum class Kind { Missing, Bytes, Directory, Unreadable, Fifo, Device };
+
+struct Case {
+    const char *name;
+    Kind kind;
+    long size;  // for Bytes: the patterned file cut or padded to this size
+    uint32_t free_bytes;
+    const char *message;  // nullptr: the intro runs to the key and prints nothing
+    friend void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+};
+
+std::vector<uint8_t> file_of(long size)
+{
+    std::vector<uint8_t> f = patterned_resource();
+    f.resize((size_t)size, 0x5A);  // any padding: nothing past the palette is ever read
+    return f;
+}
+
+class Faults : public testing::TestWithParam<Case> {};
+
+TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
+{
+    const Case &c = GetParam();
+    if (c.kind == Kind::Unreadable && geteuid() == 0)
+        GTEST_SKIP() << "root reads a file whatever its permissions; the FIFO and device cases "
+                        "cover a file the platform refuses";
+
+    testing_support::ScratchDir dir;
+    std::vector<uint8_t> file;
+    switch (c.kind) {
+    case Kind::Missing:
+        break;
+    case Kind::Bytes:
+        file = file_of(c.size);
+        dir.write("VALDORIN.EXE", file);
+        break;
+    case Kind::Directory:
+        std::filesystem::create_directory("VALDORIN.EXE");
+        break;
+    case Kind::Unreadable:
+        dir.write("VALDORIN.EXE", patterned_resource());
+        ASSERT_EQ(chmod("VALDORIN.EXE", 0), 0);
+        break;
+    case Kind::Fifo:
+        ASSERT_EQ(mkfifo("VALDORIN.EXE", 0600), 0);
+        break;
+    case Kind::Device:
+        std::filesystem::create_symlink("/dev/zero", "VALDORIN.EXE");
+        break;
+    }
+
+    const long frames = 3;
+    Display display(frames);
+    host::Machine machine(display, c.free_bytes);
+    std::fill(&machine.mem[machine.arena_start * 16u], &machine.mem[host::Machine::FRAME_BUFFER],
+              GARBAGE);
+
+    // Whatever ends the run, the message comes after the return to text mode.
+    size_t output_at_text_mode = std::string::npos;
+    display.on_video_changed = [&] {
+        if (machine.video.mode == 3)
+            output_at_text_mode = machine.output.size();
+    };
+    IntroModel model(file);
+    int polls = 0;
+    display.on_key_poll = [&] {
+        if (testing::Test::HasFailure())
+            return;
+        if (polls == 0)
+            for (int i = 0; i < 256; i++)
+                for (int k = 0; k < 3; k++)
+                    ASSERT_EQ(machine.video.dac[i][k], model.palette[i][k])
+                        << "colour register " << i << ", component " << k;
+        else
+            model.step();
+        ASSERT_TRUE(std::equal(model.screen.begin(), model.screen.end(), machine.frame()))
+            << "frame " << polls;
+        polls++;
+    };
+
+    int status = host::run_intro(machine);
+
+    EXPECT_EQ(machine.output, c.message ? c.message : "");
+    EXPECT_EQ(status, c.message ? 1 : 0);
+    EXPECT_EQ(polls, c.message ? 0 : frames + 1) << "the title, then one poll per frame";
+    EXPECT_EQ(output_at_text_mode, 0u) << "nothing is printed before text mode is back";
+    EXPECT_EQ(machine.video.mode, 3);
+    EXPECT_TRUE(machine.video.refresh);
+    EXPECT_EQ(machine.video.dac, host::default_palette());
+    EXPECT_EQ(machine.console.mode, 3);
+    EXPECT_TRUE(machine.files.empty());
+    EXPECT_TRUE(machine.blocks.empty());
+}
+
+const uint32_t PLENTY = host::Machine::DEFAULT_FREE;
+
+// Each allocation in turn gets too little: back buffer 4,000 paragraphs, star table 38, palette
+// scratch 1, picture buffer 661 (the scratch block is given back before it is taken).
+INSTANTIATE_TEST_SUITE_P(
+    ResourceAndMemory, Faults,
+    testing::Values(
+        Case{"NoFile", Kind::Missing, 0, PLENTY, CORRUPTED},
+        Case{"Directory", Kind::Directory, 0, PLENTY, CORRUPTED},
+        Case{"Unreadable", Kind::Unreadable, 0, PLENTY, CORRUPTED},
+        Case{"Fifo", Kind::Fifo, 0, PLENTY, CORRUPTED},
+        Case{"Device", Kind::Device, 0, PLENTY, CORRUPTED},
+        Case{"Empty", Kind::Bytes, 0, PLENTY, nullptr},
+        Case{"OneByte", Kind::Bytes, 1, PLENTY, nullptr},
+        Case{"EndsBeforeTheArtwork", Kind::Bytes, 15753, PLENTY, nullptr},
+        Case{"EndsInsideThePanel", Kind::Bytes, 20000, PLENTY, nullptr},
+        Case{"EndsAtThePalette", Kind::Bytes, 30976, PLENTY, nullptr},
+        Case{"EndsBeforeTheTrailer", Kind::Bytes, 31751, PLENTY, nullptr},
+        Case{"Complete", Kind::Bytes, 31753, PLENTY, nullptr},
+        Case{"OneMebibyte", Kind::Bytes, 1 << 20, PLENTY, nullptr},
+        Case{"NoRoomForTheBackBuffer", Kind::Bytes, 31753, 3999 * 16, NO_MEMORY},
+        Case{"NoRoomForTheStars", Kind::Bytes, 31753, 4037 * 16, NO_MEMORY},
+        Case{"NoRoomForThePaletteScratch", Kind::Bytes, 31753, 4038 * 16, NO_MEMORY},
+        Case{"NoRoomForThePicture", Kind::Bytes, 31753, 4698 * 16, NO_MEMORY},
+        Case{"JustEnough", Kind::Bytes, 31753, 4699 * 16, nullptr},
+        Case{"JustEnoughForAShortFile", Kind::Bytes, 20000, 4699 * 16, nullptr}),
+    [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+}  // namespace
