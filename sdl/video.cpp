@@ -17,10 +17,10 @@
 // would give. That lets the window be redrawn where the frame changed and nowhere else: a frame
 // of the intro moves 200 stars, a few hundred pixels, and redrawing and sending the whole window
 // 70 times a second would cost a core's worth of time on a display without a GPU. So each frame
-// is compared with the one shown before; changed runs of pixels are redrawn into the picture,
-// copied to the window's surface and sent as rectangles. A new palette, size or window redraws
-// everything. Nothing waits for the monitor's refresh: the intro's clock sets the pace
-// (frontend.cpp).
+// is compared with the one shown before; changed runs of pixels are redrawn on the window's
+// surface (straight into it when its pixels are 32-bit, as X11's are) and sent as rectangles,
+// through shared memory on X11. A new palette, size or window redraws everything. Nothing waits
+// for the monitor's refresh: the intro's clock sets the pace (frontend.cpp).
 #include "video.h"
 
 #include <algorithm>
@@ -80,6 +80,15 @@ SDL_Surface *Screen::surface()
     return s;
 }
 
+// A pixel format the picture can be drawn in directly: 32 bits, red, green and blue a byte each
+// in the low three bytes, so that blending two channels at a time works on it.
+static bool byte_channels(const SDL_PixelFormat *f)
+{
+    auto byte = [](uint32_t m) { return m == 0xFFu || m == 0xFF00u || m == 0xFF0000u; };
+    return f->BytesPerPixel == 4 && byte(f->Rmask) && byte(f->Gmask) && byte(f->Bmask) &&
+           (f->Rmask | f->Gmask | f->Bmask) == 0xFFFFFFu;
+}
+
 void Screen::fit(SDL_Surface *s)
 {
     window_surface_ = s;
@@ -90,14 +99,44 @@ void Screen::fit(SDL_Surface *s)
     ytaps_ = layout::taps(layout::FRAME_H, factor.h, area_.h);
     xreach_ = layout::reach(xtaps_, layout::FRAME_W);
     yreach_ = layout::reach(ytaps_, layout::FRAME_H);
-    picture_.assign((size_t)area_.w * area_.h, 0xFF000000u);
     if (picture_surface_)
         SDL_FreeSurface(picture_surface_);
-    picture_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
-        picture_.data(), area_.w, area_.h, 32, area_.w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (picture_surface_)
-        SDL_SetSurfaceBlendMode(picture_surface_, SDL_BLENDMODE_NONE);
+    picture_surface_ = nullptr;
+    direct_ = byte_channels(s->format) && !SDL_MUSTLOCK(s);
+    if (direct_) {
+        picture_.clear();
+        target_pitch_ = s->pitch / 4;
+        target_ = (uint32_t *)s->pixels + (size_t)area_.y * target_pitch_ + area_.x;
+    } else {
+        picture_.assign((size_t)area_.w * area_.h, 0xFF000000u);
+        picture_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+            picture_.data(), area_.w, area_.h, 32, area_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (picture_surface_)
+            SDL_SetSurfaceBlendMode(picture_surface_, SDL_BLENDMODE_NONE);
+        target_pitch_ = area_.w;
+        target_ = picture_.data();
+    }
     shown_ = Shown::Nothing;  // the new surface holds nothing yet
+}
+
+// The first pixel in [from, end) where rows a and b differ, or end; most of a frame is unchanged,
+// so it compares eight at a time.
+static int next_change(const uint8_t *a, const uint8_t *b, int from, int end)
+{
+    for (; from < end && (from & 7); from++)
+        if (a[from] != b[from])
+            return from;
+    for (; from + 8 <= end; from += 8) {
+        uint64_t u, v;
+        std::memcpy(&u, a + from, 8);
+        std::memcpy(&v, b + from, 8);
+        if (u != v)
+            break;
+    }
+    for (; from < end; from++)
+        if (a[from] != b[from])
+            return from;
+    return end;
 }
 
 static uint8_t widen(uint8_t level)
@@ -105,16 +144,26 @@ static uint8_t widen(uint8_t level)
     return (uint8_t)(level << 2 | level >> 4);
 }
 
-// weight / 256 of b, the rest of a; two channels at a time.
+void Screen::map_colours(const std::array<host::Rgb, 256> &dac)
+{
+    shown_dac_ = dac;
+    for (size_t i = 0; i < 256; i++) {
+        uint8_t r = widen(dac[i][0]), g = widen(dac[i][1]), b = widen(dac[i][2]);
+        colour_[i] = direct_ ? SDL_MapRGB(window_surface_->format, r, g, b)
+                             : 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+    }
+}
+
+// weight / 256 of b, the rest of a; the three colour bytes two at a time, the top byte as a has it.
 static inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight)
 {
     uint32_t keep = 256 - weight;
     uint32_t rb = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8 & 0xFF00FFu;
     uint32_t g = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8 & 0x00FF00u;
-    return 0xFF000000u | rb | g;
+    return (a & 0xFF000000u) | rb | g;
 }
 
-// Redraws the picture's pixels [x0, x1) x [y0, y1) from `frame`.
+// Redraws the picture area's pixels [x0, x1) x [y0, y1) from `frame`.
 void Screen::render(const uint8_t *frame, int x0, int y0, int x1, int y1)
 {
     const uint32_t *colour = colour_.data();
@@ -122,7 +171,7 @@ void Screen::render(const uint8_t *frame, int x0, int y0, int x1, int y1)
         const layout::Tap &ty = ytaps_[(size_t)y];
         const uint8_t *upper = frame + ty.near * layout::FRAME_W;
         const uint8_t *lower = frame + ty.far * layout::FRAME_W;
-        uint32_t *out = &picture_[(size_t)y * area_.w];
+        uint32_t *out = target_ + (size_t)y * target_pitch_;
         for (int x = x0; x < x1; x++) {
             const layout::Tap &tx = xtaps_[(size_t)x];
             uint32_t c = colour[upper[tx.near]];
@@ -139,36 +188,37 @@ void Screen::render(const uint8_t *frame, int x0, int y0, int x1, int y1)
     }
 }
 
-// Copies the picture's pixels [x0, x1) x [y0, y1) to the window's surface and notes them for
-// sending.
+// The picture area's pixels [x0, x1) x [y0, y1) are drawn: on the window's surface they go, and
+// are noted for sending.
 void Screen::put(SDL_Surface *s, int x0, int y0, int x1, int y1)
 {
-    SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
     SDL_Rect to{area_.x + x0, area_.y + y0, x1 - x0, y1 - y0};
-    SDL_BlitSurface(picture_surface_, &from, s, &to);
-    dirty_.push_back(SDL_Rect{area_.x + x0, area_.y + y0, x1 - x0, y1 - y0});
+    if (!direct_) {
+        SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+        SDL_BlitSurface(picture_surface_, &from, s, &to);
+    }
+    dirty_.push_back(to);
 }
 
 void Screen::show_all(SDL_Surface *s, const uint8_t *frame)
 {
-    render(frame, 0, 0, area_.w, area_.h);
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-    SDL_Rect to{area_.x, area_.y, area_.w, area_.h};
-    SDL_BlitSurface(picture_surface_, nullptr, s, &to);
+    render(frame, 0, 0, area_.w, area_.h);
+    if (!direct_) {
+        SDL_Rect to{area_.x, area_.y, area_.w, area_.h};
+        SDL_BlitSurface(picture_surface_, nullptr, s, &to);
+    }
     SDL_UpdateWindowSurface(window_);
 }
 
 void Screen::present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac)
 {
     SDL_Surface *s = window_ ? surface() : nullptr;
-    if (!s || !picture_surface_ || area_.w <= 0)
+    if (!s || (!direct_ && !picture_surface_) || area_.w <= 0)
         return;
-    std::array<uint32_t, 256> colour;
-    for (int i = 0; i < 256; i++)
-        colour[(size_t)i] = 0xFF000000u | (uint32_t)widen(dac[(size_t)i][0]) << 16 |
-                            (uint32_t)widen(dac[(size_t)i][1]) << 8 | widen(dac[(size_t)i][2]);
-    bool all = shown_ != Shown::Picture || colour != colour_;
-    colour_ = colour;
+    bool all = shown_ != Shown::Picture || dac != shown_dac_;
+    if (all)
+        map_colours(dac);
     shown_ = Shown::Picture;
     if (all) {
         std::memcpy(shown_frame_.data(), frame, shown_frame_.size());
@@ -183,23 +233,24 @@ void Screen::present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac
         if (std::memcmp(row, was, layout::FRAME_W) == 0)
             continue;
         const layout::Span &ys = yreach_[(size_t)y];
-        for (int x = 0; x < layout::FRAME_W;) {
-            if (row[x] == was[x]) {
-                x++;
-                continue;
-            }
+        int x = next_change(row, was, 0, layout::FRAME_W);
+        while (x < layout::FRAME_W) {
             int last = x;  // the run: changed pixels with gaps under RUN_GAP between them
-            for (int k = x + 1; k < layout::FRAME_W && k - last <= RUN_GAP; k++)
-                if (row[k] != was[k])
-                    last = k;
+            for (;;) {
+                int limit = std::min(layout::FRAME_W, last + 1 + RUN_GAP);
+                int k = next_change(row, was, last + 1, limit);
+                if (k == limit)
+                    break;
+                last = k;
+            }
             const layout::Span &xa = xreach_[(size_t)x], &xb = xreach_[(size_t)last];
             if (ys.first <= ys.last && xa.first <= xb.last) {
                 render(frame, xa.first, ys.first, xb.last + 1, ys.last + 1);
                 put(s, xa.first, ys.first, xb.last + 1, ys.last + 1);
             }
-            x = last + 1;
+            std::memcpy(was + x, row + x, (size_t)(last + 1 - x));
+            x = next_change(row, was, last + 1, layout::FRAME_W);
         }
-        std::memcpy(was, row, layout::FRAME_W);
     }
     if (dirty_.size() > MAX_RECTS)
         SDL_UpdateWindowSurface(window_);

@@ -45,6 +45,7 @@ private:
 
     SDL_Surface *surface();
     void fit(SDL_Surface *s);
+    void map_colours(const std::array<host::Rgb, 256> &dac);
     void render(const uint8_t *frame, int x0, int y0, int x1, int y1);
     void put(SDL_Surface *s, int x0, int y0, int x1, int y1);
     void show_all(SDL_Surface *s, const uint8_t *frame);
@@ -55,11 +56,17 @@ private:
     layout::Rect area_{0, 0, 0, 0};
     std::vector<layout::Tap> xtaps_, ytaps_;
     std::vector<layout::Span> xreach_, yreach_;
-    std::vector<uint32_t> picture_;  // the picture area, ARGB8888
+    // Where the picture is drawn: straight into the window's surface when its pixels are 32 bits
+    // with a byte for each colour, else into `picture_` (ARGB8888), copied from there.
+    bool direct_ = false;
+    uint32_t *target_ = nullptr;  // the picture area's top left pixel
+    int target_pitch_ = 0;        // in pixels
+    std::vector<uint32_t> picture_;
     SDL_Surface *picture_surface_ = nullptr;
     Shown shown_ = Shown::Nothing;
     std::array<uint8_t, layout::FRAME_W * layout::FRAME_H> shown_frame_{};
-    std::array<uint32_t, 256> colour_{};  // the colour registers as last shown, ARGB8888
+    std::array<host::Rgb, 256> shown_dac_{};
+    std::array<uint32_t, 256> colour_{};  // shown_dac_ as target pixels
     std::vector<SDL_Rect> dirty_;
 };
 
