@@ -13,8 +13,32 @@
 #include "video.h"
 
 static const char NO_WINDOW[] =
-    "valdorin: cannot open a window (SDL: %s); valdorin-capture renders the intro without a "
+    "valdorin: cannot open a window (%sSDL: %s); valdorin-capture renders the intro without a "
     "display\n";
+
+static bool set(const char *name)
+{
+    const char *v = getenv(name);
+    return v && *v;
+}
+
+// Only window systems: SDL would otherwise fall back to drawing into memory (offscreen, dummy) or
+// onto the console (KMSDRM), and the run would go unseen. Wayland is asked only where a session
+// could have one, as its library complains on standard error otherwise. An SDL_VIDEODRIVER in
+// the environment still decides first.
+static void prefer_window_systems()
+{
+    const char *wayland = getenv("WAYLAND_DISPLAY");
+    bool maybe_wayland = set("XDG_RUNTIME_DIR") || (wayland && wayland[0] == '/');
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, maybe_wayland ? "x11,wayland" : "x11");
+}
+
+static int no_window(const char *why)
+{
+    bool no_display = !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+    fprintf(stderr, NO_WINDOW, no_display ? "no DISPLAY or WAYLAND_DISPLAY set; " : "", why);
+    return 1;
+}
 
 int main(int argc, char **argv)
 {
@@ -26,10 +50,9 @@ int main(int argc, char **argv)
 
     // Everything the window needs is had before the intro starts, so it never half-runs.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, NO_WINDOW, SDL_GetError());
-        return 1;
-    }
+    prefer_window_systems();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return no_window(SDL_GetError());
     // X11 can take the few rectangles a frame changes straight from shared memory; through a GL
     // texture, SDL would upload and present the whole window for each of them.
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
@@ -37,9 +60,8 @@ int main(int argc, char **argv)
     video::Screen screen;
     std::string error;
     if (!screen.open(error)) {
-        fprintf(stderr, NO_WINDOW, error.c_str());
         SDL_Quit();
-        return 1;
+        return no_window(error.c_str());
     }
 
     FILE *pacing_log = nullptr;

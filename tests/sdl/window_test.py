@@ -1,0 +1,384 @@
+#!/usr/bin/env python3
+"""window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
+
+usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
+CHECK is one of: no-display, title, keys, close, signals. Each starts its own X server (none for
+no-display) and stops everything it started, whatever happens.
+"""
+import argparse
+import array
+import ctypes
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xserver  # noqa: E402
+
+FRAME_W, FRAME_H = 320, 200
+# A window that opened but has not shown the title yet, or an exit still under way, gets this long.
+PATIENCE = 10
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# ---- Reading pictures -----------------------------------------------------------------------------
+
+def read_indexed_png(path):
+    """(pixels, palette) of an 8-bit indexed PNG: 320 x 200 indices, 256 (r, g, b)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "%s is not a PNG" % path)
+    pos, idat, palette, width, height = 8, b"", [], 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
+            check(depth == 8 and colour_type == 3, "%s is not 8-bit indexed" % path)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    pixels, prev = bytearray(), bytearray(width)
+    for y in range(height):
+        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
+            a = line[x - 1] if x else 0
+            b, c = prev[x], prev[x - 1] if x else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        pixels += line
+        prev = line
+    return bytes(pixels), palette + [(0, 0, 0)] * (256 - len(palette))
+
+
+class Screenshot:
+    """The X server's whole screen, from the XWD image Xvfb keeps of it in its -fbdir folder."""
+
+    def __init__(self, fbdir):
+        with open(os.path.join(fbdir, "Xvfb_screen0"), "rb") as f:
+            data = f.read()
+        h = struct.unpack(">25I", data[:100])
+        header_size, self.width, self.height = h[0], h[4], h[5]
+        lsb_first, bits, stride, ncolours = h[7] == 0, h[11], h[12], h[19]
+        check(bits == 32 and stride == 4 * self.width, "screen is not 32 bits a pixel, unpadded")
+        self.pixels = array.array("I")
+        start = header_size + 12 * ncolours
+        self.pixels.frombytes(data[start:start + stride * self.height])
+        if lsb_first != (sys.byteorder == "little"):
+            self.pixels.byteswap()
+        self.shifts = [((m & -m).bit_length() - 1, m) for m in h[14:17]]
+
+    def rgb(self, x, y):
+        v = self.pixels[y * self.width + x]
+        return tuple((v & m) >> s for s, m in self.shifts)
+
+
+# ---- Talking to the X server ----------------------------------------------------------------------
+
+def geometry(session, window):
+    """x, y, width, height of a window's client area on the screen, from xwininfo."""
+    info = {}
+    for line in session.run(["xwininfo", "-id", window]).splitlines():
+        key, _, value = line.strip().partition(":")
+        info[key] = value.strip()
+    return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+            int(info["Width"]), int(info["Height"]))
+
+
+def press(session, window, *keys):
+    session.run(["xdotool", "windowfocus", "--sync", window])
+    session.run(["xdotool", "key"] + list(keys))
+
+
+def ask_to_close(session, window):
+    """Sends WM_DELETE_WINDOW, as a window manager's close button does."""
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                             ctypes.c_void_p]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    display = x.XOpenDisplay(session.display.encode())
+    check(display, "cannot reach the X server")
+    e = Event()
+    e.xclient.type = 33  # ClientMessage
+    e.xclient.window = int(window)
+    e.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    e.xclient.format = 32
+    e.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x.XSendEvent(display, int(window), 0, 0, ctypes.byref(e))
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
+# ---- One run of valdorin --------------------------------------------------------------------------
+
+class Run:
+    def __init__(self, session, args):
+        self.dir = tempfile.mkdtemp(prefix="valdorin-window-")
+        shutil.copy(args.resource, os.path.join(self.dir, "VALDORIN.EXE"))
+        self.out = open(os.path.join(self.dir, "stdout"), "w+")
+        self.err = open(os.path.join(self.dir, "stderr"), "w+")
+        self.proc = session.start([args.valdorin], cwd=self.dir, env=session.env(),
+                                  stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
+        self.window = xserver.find_window(session, self.proc, PATIENCE)
+        check(self.window, "no window appeared; stderr: " + self.stderr())
+
+    def stdout(self):
+        self.out.seek(0)
+        return self.out.read()
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read()
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def ended_cleanly(self, what):
+        try:
+            status = self.proc.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("still running %d s after %s" % (PATIENCE, what))
+        check(status == 0, "exit status %d after %s; stderr: %s" % (status, what, self.stderr()))
+        check(self.stdout() == "", "unexpected output after %s: %r" % (what, self.stdout()))
+        check(self.stderr() == "", "unexpected messages after %s: %r" % (what, self.stderr()))
+
+    def close(self):
+        self.out.close()
+        self.err.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def with_run(session, args, body):
+    run = Run(session, args)
+    try:
+        body(run)
+    finally:
+        if run.running():
+            run.proc.kill()
+            run.proc.wait()
+        run.close()
+
+
+# ---- The checks -----------------------------------------------------------------------------------
+
+def title_frame(args):
+    """The title screen and its palette, as the headless PC shows them before the first frame."""
+    with tempfile.TemporaryDirectory(prefix="valdorin-title-") as d:
+        shutil.copy(args.resource, os.path.join(d, "VALDORIN.EXE"))
+        subprocess.run([args.capture, "--frames", "0", "--png", "title.png"], cwd=d, check=True,
+                       stdout=subprocess.DEVNULL, timeout=60)
+        return read_indexed_png(os.path.join(d, "title.png"))
+
+
+def picture_area(w, h):
+    """The 4:3 area inside a w x h client area, as a 4:3 monitor would fill it."""
+    if w * 240 >= h * 320:
+        aw, ah = (h * 320 * 2 + 240) // 480, h
+    else:
+        aw, ah = w, (w * 240 * 2 + 320) // 640
+    return (w - aw) // 2, (h - ah) // 2, aw, ah
+
+
+def axis_model(frame_len, out_len):
+    """How each output pixel along an axis samples the frame: (near, far, share of far). The frame
+    is scaled up by the smallest whole factor that covers out_len, nearest, then sampled linearly
+    at output pixel centres, clamped at the edges."""
+    factor = max(1, -(-out_len // frame_len))
+    scaled = frame_len * factor
+    taps = []
+    for i in range(out_len):
+        u = min(max((i + 0.5) * scaled / out_len - 0.5, 0.0), scaled - 1.0)
+        t = int(u)
+        taps.append((t // factor, min(t + 1, scaled - 1) // factor, u - t))
+    return taps
+
+
+def compare_title(session, geom, pixels, palette, row_step):
+    """(pixels compared, mismatches) between the window, every row_step-th row of its picture
+    area, and the title as the scaling model shows it. Pixels that read a pixel of index 0 are
+    left out: stars pass there."""
+    wx, wy, w, h = geom
+    ax, ay, aw, ah = picture_area(w, h)
+    xs, ys = axis_model(FRAME_W, aw), axis_model(FRAME_H, ah)
+    shot = Screenshot(session.fbdir)
+    compared, bad = 0, []
+    for j in range(0, ah, row_step):
+        y0, y1, fy = ys[j]
+        for i in range(aw):
+            x0, x1, fx = xs[i]
+            idx = (pixels[y0 * FRAME_W + x0], pixels[y0 * FRAME_W + x1],
+                   pixels[y1 * FRAME_W + x0], pixels[y1 * FRAME_W + x1])
+            if 0 in idx:
+                continue
+            c = [palette[k] for k in idx]
+            want = [(c[0][n] * (1 - fx) + c[1][n] * fx) * (1 - fy) +
+                    (c[2][n] * (1 - fx) + c[3][n] * fx) * fy for n in range(3)]
+            got = shot.rgb(wx + ax + i, wy + ay + j)
+            compared += 1
+            if any(abs(g - e) > 2 for g, e in zip(got, want)):
+                bad.append(((i, j), got, tuple(round(v) for v in want)))
+    return compared, bad
+
+
+def check_title_shown(session, run, pixels, palette, what, row_step=3):
+    """Waits for the window to show the title, and fails if it never shows it right."""
+    geom = geometry(session, run.window)
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        compared, bad = compare_title(session, geom, pixels, palette, row_step)
+        if not bad or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    check(compared > 2000, "%s: only %d pixels to compare" % (what, compared))
+    check(not bad, "%s: %d of %d pixels wrong, e.g. at %s (in the picture area): shown %s, "
+          "should be %s" % ((what, len(bad), compared) + (bad[0] if bad else (None,) * 3)))
+    return geom
+
+
+def check_bars_black(session, geom):
+    wx, wy, w, h = geom
+    ax, ay, aw, ah = picture_area(w, h)
+    shot = Screenshot(session.fbdir)
+    bars = [(x, y) for y in range(0, h, 5) for x in list(range(ax)) + list(range(ax + aw, w))]
+    bars += [(x, y) for x in range(0, w, 5) for y in list(range(ay)) + list(range(ay + ah, h))]
+    for x, y in bars:
+        check(shot.rgb(wx + x, wy + y) == (0, 0, 0), "bar pixel %d,%d is not black" % (x, y))
+
+
+def check_title(args):
+    pixels, palette = title_frame(args)
+    with xserver.Session(fbdir=True) as session:
+        def body(run):
+            x, y, w, h = geometry(session, run.window)
+            # 1280 x 1024: three quarters is 960 x 768, and 3 x 320 x 240 the largest multiple.
+            check((w, h) == (960, 720), "default window is %dx%d, not 960x720" % (w, h))
+            # Every third row: three whole columns a frame pixel, rows blended only at edges.
+            check_title_shown(session, run, pixels, palette, "default window")
+
+            # Modifiers alone, lock keys and Alt+Enter put nothing in the keyboard buffer.
+            press(session, run.window, "Shift_L", "Control_L", "Alt_L", "Super_L", "Caps_Lock",
+                  "Caps_Lock", "Num_Lock", "Num_Lock", "ISO_Level3_Shift", "alt+Return")
+            time.sleep(1.0)
+            check(run.running(), "a modifier-only press or Alt+Enter ended the run")
+
+            # Any size: a 4:3 picture between black bars.
+            session.run(["xdotool", "windowmove", "--sync", run.window, "0", "0"])
+            for size in ((1000, 700), (700, 900)):
+                session.run(["xdotool", "windowsize", "--sync", run.window] + [str(v) for v in size])
+                geom = check_title_shown(session, run, pixels, palette, "%dx%d window" % size,
+                                         row_step=5)
+                check(geom[2:] == size, "window is %dx%d, asked for %dx%d" % (geom[2:] + size))
+                check_bars_black(session, geom)
+
+            press(session, run.window, "space")
+            run.ended_cleanly("a space")
+            check(not session.run(["xdotool", "search", "--onlyvisible", "--name", "^VALDORIN$"]),
+                  "the window is still there after the run")
+        with_run(session, args, body)
+
+
+def check_keys(args):
+    # A character, an extended key, a function key and keys of the numeric keypad.
+    with xserver.Session() as session:
+        for key in ("a", "Escape", "Up", "F1", "KP_Enter", "ctrl+c"):
+            with_run(session, args, lambda run: (press(session, run.window, key),
+                                                 run.ended_cleanly("key " + key)))
+
+
+def check_close(args):
+    with xserver.Session() as session:
+        with_run(session, args, lambda run: (ask_to_close(session, run.window),
+                                             run.ended_cleanly("WM_DELETE_WINDOW")))
+
+
+def check_signals(args):
+    with xserver.Session() as session:
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with_run(session, args, lambda run: (run.proc.send_signal(sig),
+                                                 run.ended_cleanly(sig.name)))
+
+
+def check_no_display(args):
+    with tempfile.TemporaryDirectory(prefix="valdorin-nodisplay-") as d:
+        shutil.copy(args.resource, os.path.join(d, "VALDORIN.EXE"))
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        # No display at all, and one named but not there (the only server that could answer is
+        # one this machine does not run: a display number past any Xvfb's).
+        for name, env in (("unset", base), ("absent", dict(base, DISPLAY=":65000"))):
+            try:
+                r = subprocess.run([args.valdorin], cwd=d, env=env, capture_output=True, text=True,
+                                   stdin=subprocess.DEVNULL, timeout=PATIENCE * 2)
+            except subprocess.TimeoutExpired:
+                raise Failure("DISPLAY %s: still running after %d s" % (name, PATIENCE * 2))
+            lines = r.stderr.splitlines()
+            check(r.returncode == 1, "DISPLAY %s: exit status %d, not 1" % (name, r.returncode))
+            check(len(lines) == 1, "DISPLAY %s: %d lines on stderr: %r" % (name, len(lines), r.stderr))
+            check(lines[0].startswith("valdorin: cannot open a window (") and "SDL: " in lines[0]
+                  and "valdorin-capture" in lines[0], "DISPLAY %s: stderr %r" % (name, lines[0]))
+            check(r.stdout == "", "DISPLAY %s: output %r" % (name, r.stdout))
+
+
+CHECKS = {"no-display": check_no_display, "title": check_title, "keys": check_keys,
+          "close": check_close, "signals": check_signals}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("check", choices=sorted(CHECKS))
+    ap.add_argument("--valdorin", required=True)
+    ap.add_argument("--capture", required=True)
+    ap.add_argument("--resource", required=True)
+    args = ap.parse_args()
+    for name in ("valdorin", "capture", "resource"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    try:
+        CHECKS[args.check](args)
+    except Failure as f:
+        print("FAIL %s: %s" % (args.check, f))
+        return 1
+    print("ok %s" % args.check)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
