@@ -69,8 +69,6 @@ void Window::retrace_begins()
         show_current();
         if (pacing_log_)
             fprintf(pacing_log_, "%lld %lld\n", (long long)edge.tick, (long long)now_ns());
-    } else {
-        late_++;
     }
     sleep_until(edge.deadline);
     pump_events();

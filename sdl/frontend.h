@@ -29,8 +29,6 @@ public:
     bool key_waiting() override;
     void video_changed() override;
 
-    long late_frames() const { return late_; }
-
 private:
     void retrace_begins();
     void pump_events();
@@ -44,7 +42,6 @@ private:
     bool pumped_since_key_poll_ = false;
     bool key_ = false;
     bool closed_ = false;
-    long late_ = 0;
 };
 
 }  // namespace frontend

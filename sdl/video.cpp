@@ -270,12 +270,9 @@ void Screen::present_black()
 
 void Screen::repaint()
 {
+    // The surface still holds everything shown; it only has to be sent again.
     SDL_Surface *s = window_ ? surface() : nullptr;
-    if (!s)
-        return;
-    if (shown_ == Shown::Picture)
-        show_all(s, shown_frame_.data());
-    else if (shown_ == Shown::Black)
+    if (s && shown_ != Shown::Nothing)
         SDL_UpdateWindowSurface(window_);
 }
 

@@ -35,7 +35,7 @@ public:
     void present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac);
     // Shows nothing: the display's refresh is off.
     void present_black();
-    // The window's contents were lost (uncovered, or newly mapped): show them again.
+    // The window's contents were lost (uncovered, or newly mapped): send them again.
     void repaint();
 
     void toggle_full_screen();
