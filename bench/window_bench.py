@@ -7,10 +7,11 @@ VALDORIN_PACING_LOG set. Prints:
   - CPU used per second of animation by valdorin (the scheduler's nanosecond count over all its
     threads, and the clock-tick count of /proc/PID/stat beside it), goal at most 2% of one core;
   - frame pacing over 700 presented frames: the mean period and how far it is from 14.268 ms
-    (goal within 0.05%), the 99th percentile of each period's deviation (goal within 1 ms), and
-    how many ticks went unpresented because the display was late;
-  - how late the machine wakes a process that does nothing but sleep to each tick: the floor
-    under the pacing figures;
+    (goal within 0.05%), the 99th percentile of each period's deviation (goal within 1 ms), how
+    many ticks went unpresented because the display was late, and the time per tick of the
+    animation's clock over the same frames (drift would show there);
+  - how late the machine wakes a process that does nothing but sleep to each tick, and what that
+    costs it: the floor under the pacing and CPU figures;
   - time from starting the process to the first presented title frame;
   - CPU per second of animation (70 frames) of valdorin-capture on its virtual clock.
 The figures depend on the machine and on what else runs on it: run it on a quiet machine.
@@ -83,9 +84,11 @@ def pacing(presents):
     deviations = sorted(abs(p - PERIOD_NS) for p in periods)
     skipped = (window[-1][0] - window[0][0]) - len(periods)
     mean = statistics.mean(periods)
+    pace = (window[-1][1] - window[0][1]) / (window[-1][0] - window[0][0])
     return {
         "mean_ms": mean / 1e6,
         "mean_off_pct": 100 * (mean - PERIOD_NS) / PERIOD_NS,
+        "pace_off_pct": 100 * (pace - PERIOD_NS) / PERIOD_NS,
         "p99_ms": deviations[int(0.99 * len(deviations)) - 1] / 1e6,
         "max_ms": deviations[-1] / 1e6,
         "skipped": skipped,
@@ -93,16 +96,19 @@ def pacing(presents):
 
 
 def bare_sleeper(frames):
-    """How late this machine wakes a process that only sleeps to each tick: the floor under any
-    frame pacing measured here at the same time."""
+    """A process that does nothing but sleep to each tick: how late this machine wakes it (99th
+    percentile, ms) and the CPU that costs (share of a core). The floor under the pacing and CPU
+    figures measured here at about the same time; Python's own overhead is in it too."""
+    cpu0 = xserver.cpu_ns(os.getpid())
     start = time.monotonic_ns()
     late = []
     for n in range(1, frames + 1):
         deadline = start + n * PERIOD_NS
         time.sleep(max(0.0, (deadline - time.monotonic_ns()) / 1e9))
         late.append(time.monotonic_ns() - deadline)
+    cpu = (xserver.cpu_ns(os.getpid()) - cpu0) / (time.monotonic_ns() - start)
     late.sort()
-    return late[int(0.99 * len(late)) - 1] / 1e6
+    return late[int(0.99 * len(late)) - 1] / 1e6, cpu
 
 
 def headless_cpu(directory, frames):
@@ -131,7 +137,7 @@ def main():
     if args.seconds < PACING_FRAMES / 70 + 1:
         sys.exit("window_bench: --seconds must be at least %d" % (PACING_FRAMES / 70 + 1))
 
-    floor = bare_sleeper(PACING_FRAMES)
+    floor_late, floor_cpu = bare_sleeper(PACING_FRAMES)
     w = window_run(directory, args.seconds)
     p = pacing(w["presents"])
     h = headless_cpu(directory, 70086)
@@ -143,8 +149,10 @@ def main():
           % (PACING_FRAMES, p["mean_ms"], p["mean_off_pct"]))
     print("  99th percentile deviation        %6.3f ms (largest %.3f ms; goal within 1 ms)"
           % (p["p99_ms"], p["max_ms"]))
-    print("  ticks not presented (late)       %6d" % p["skipped"])
-    print("  (a bare sleeper here wakes up to %.3f ms late at the 99th percentile)" % floor)
+    print("  ticks not presented (late)       %6d; time per tick %+.4f %% of 14.268 ms"
+          % (p["skipped"], p["pace_off_pct"]))
+    print("  a bare 70 Hz sleeper here: woken up to %.3f ms late (99th percentile), %.2f %% CPU"
+          % (floor_late, 100 * floor_cpu))
     print("  process start to first frame     %6.1f ms" % w["first_frame_ms"])
     print("valdorin-capture, virtual clock")
     print("  CPU per second of animation     %8.4f %% of a core (%.1f us per 70 frames)"
