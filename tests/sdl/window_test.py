@@ -158,8 +158,7 @@ class Run:
         self.err = open(os.path.join(self.dir, "stderr"), "w+")
         self.proc = session.start([args.valdorin], cwd=self.dir, env=session.env(),
                                   stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
-        self.window = xserver.find_window(session, self.proc, PATIENCE)
-        check(self.window, "no window appeared; stderr: " + self.stderr())
+        self.window = None
 
     def stdout(self):
         self.out.seek(0)
@@ -190,6 +189,8 @@ class Run:
 def with_run(session, args, body):
     run = Run(session, args)
     try:
+        run.window = xserver.find_window(session, run.proc, PATIENCE)
+        check(run.window, "no window appeared; stderr: " + run.stderr())
         body(run)
     finally:
         if run.running():

@@ -1,8 +1,11 @@
 """xserver.py - a private X server and the processes run on it, for valdorin's window tests and bench.
 
 Xvfb picks a free display number itself (-displayfd), so runs side by side never collide. Every
-process started here is stopped by its pid when the `with` block ends, however it ends.
+process started here is stopped by its pid when the `with` block ends, however it ends; a
+SIGTERM or SIGHUP ends the block like an error, and should this script be killed outright, the
+kernel sends them SIGTERM as it dies.
 """
+import ctypes
 import os
 import select
 import signal
@@ -11,6 +14,15 @@ import tempfile
 import time
 
 SCREEN = (1280, 1024)
+PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def _exit_on_signal(signum, frame):
+    raise SystemExit(128 + signum)
 
 
 class Session:
@@ -21,6 +33,7 @@ class Session:
         self.display = None
 
     def __enter__(self):
+        self.handlers = {s: signal.signal(s, _exit_on_signal) for s in (signal.SIGTERM, signal.SIGHUP)}
         try:
             self._start_server()
         except BaseException:
@@ -37,7 +50,8 @@ class Session:
         log = open(os.path.join(self.tmp.name, "xvfb.log"), "wb")
         try:
             server = subprocess.Popen(args, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                                      stdout=log, stderr=log, start_new_session=True)
+                                      stdout=log, stderr=log, start_new_session=True,
+                                      preexec_fn=_die_with_parent)
         finally:
             os.close(write_end)
             log.close()
@@ -72,7 +86,7 @@ class Session:
 
     def start(self, args, **kw):
         """Starts a process that this session stops at its end."""
-        p = subprocess.Popen(args, start_new_session=True, **kw)
+        p = subprocess.Popen(args, start_new_session=True, preexec_fn=_die_with_parent, **kw)
         self.procs.append(p)
         return p
 
@@ -92,6 +106,8 @@ class Session:
                     p.wait()
         self.procs.clear()
         self.tmp.cleanup()
+        for s, handler in getattr(self, "handlers", {}).items():
+            signal.signal(s, handler)
         return False
 
 
