@@ -16,7 +16,7 @@ static const char NO_WINDOW[] =
     "valdorin: cannot open a window (%sSDL: %s); valdorin-capture renders the intro without a "
     "display\n";
 
-static bool set(const char *name)
+static bool in_environment(const char *name)
 {
     const char *v = getenv(name);
     return v && *v;
@@ -29,13 +29,13 @@ static bool set(const char *name)
 static void prefer_window_systems()
 {
     const char *wayland = getenv("WAYLAND_DISPLAY");
-    bool maybe_wayland = set("XDG_RUNTIME_DIR") || (wayland && wayland[0] == '/');
+    bool maybe_wayland = in_environment("XDG_RUNTIME_DIR") || (wayland && wayland[0] == '/');
     SDL_SetHint(SDL_HINT_VIDEODRIVER, maybe_wayland ? "x11,wayland" : "x11");
 }
 
 static int no_window(const char *why)
 {
-    bool no_display = !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+    bool no_display = !in_environment("DISPLAY") && !in_environment("WAYLAND_DISPLAY");
     fprintf(stderr, NO_WINDOW, no_display ? "no DISPLAY or WAYLAND_DISPLAY set; " : "", why);
     return 1;
 }
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     }
     frontend::catch_breaks();
 
-    // Everything the window needs is had before the intro starts, so it never half-runs.
+    // The window is made before the intro starts: a run that could not be seen never begins.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     prefer_window_systems();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)

@@ -67,6 +67,7 @@ void Screen::close()
         SDL_DestroyWindow(window_);
     window_ = nullptr;
     window_surface_ = nullptr;
+    window_pixels_ = nullptr;
     out_ = layout::Size{0, 0};
     shown_ = Shown::Nothing;
 }
@@ -75,7 +76,8 @@ void Screen::close()
 SDL_Surface *Screen::surface()
 {
     SDL_Surface *s = SDL_GetWindowSurface(window_);
-    if (s && (s != window_surface_ || s->w != out_.w || s->h != out_.h))
+    if (s && (s != window_surface_ || s->pixels != window_pixels_ || s->w != out_.w ||
+              s->h != out_.h))
         fit(s);
     return s;
 }
@@ -92,6 +94,7 @@ static bool byte_channels(const SDL_PixelFormat *f)
 void Screen::fit(SDL_Surface *s)
 {
     window_surface_ = s;
+    window_pixels_ = s->pixels;
     out_ = layout::Size{s->w, s->h};
     area_ = layout::picture_area(out_);
     layout::Size factor = layout::prescale(area_);

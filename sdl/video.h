@@ -52,6 +52,7 @@ private:
 
     SDL_Window *window_ = nullptr;
     SDL_Surface *window_surface_ = nullptr;  // the one `fit` was made for; owned by SDL
+    void *window_pixels_ = nullptr;          // its pixels then: a new surface may reuse the address
     layout::Size out_{0, 0};
     layout::Rect area_{0, 0, 0, 0};
     std::vector<layout::Tap> xtaps_, ytaps_;

@@ -2,7 +2,7 @@
 """window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
 
 usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
-CHECK is one of: no-display, title, keys, close, signals. Each starts its own X server (none for
+CHECK is one of: no-display, title, title-16, keys, close, signals. Each starts its own X server (none for
 no-display) and stops everything it started, whatever happens.
 """
 import argparse
@@ -77,7 +77,8 @@ def read_indexed_png(path):
 
 
 class Screenshot:
-    """The X server's whole screen, from the XWD image Xvfb keeps of it in its -fbdir folder."""
+    """The X server's whole screen, from the XWD image Xvfb keeps of it in its -fbdir folder.
+    Colours come back as 8-bit levels; `tolerance` is what the screen's own depth can be off by."""
 
     def __init__(self, fbdir):
         with open(os.path.join(fbdir, "Xvfb_screen0"), "rb") as f:
@@ -85,17 +86,20 @@ class Screenshot:
         h = struct.unpack(">25I", data[:100])
         header_size, self.width, self.height = h[0], h[4], h[5]
         lsb_first, bits, stride, ncolours = h[7] == 0, h[11], h[12], h[19]
-        check(bits == 32 and stride == 4 * self.width, "screen is not 32 bits a pixel, unpadded")
-        self.pixels = array.array("I")
+        check(bits in (16, 32) and stride == bits // 8 * self.width,
+              "screen is %d bits a pixel, %d bytes a line: not one read here" % (bits, stride))
+        self.pixels = array.array("H" if bits == 16 else "I")
         start = header_size + 12 * ncolours
         self.pixels.frombytes(data[start:start + stride * self.height])
         if lsb_first != (sys.byteorder == "little"):
             self.pixels.byteswap()
-        self.shifts = [((m & -m).bit_length() - 1, m) for m in h[14:17]]
+        self.channels = [((m & -m).bit_length() - 1, m, m // (m & -m)) for m in h[14:17]]
+        self.tolerance = 2 + max((255 + top - 1) // top if top < 255 else 0
+                                 for _, _, top in self.channels)
 
     def rgb(self, x, y):
         v = self.pixels[y * self.width + x]
-        return tuple((v & m) >> s for s, m in self.shifts)
+        return tuple(((v & m) >> s) * 255 // top for s, m, top in self.channels)
 
 
 # ---- Talking to the X server ----------------------------------------------------------------------
@@ -255,7 +259,7 @@ def compare_title(session, geom, pixels, palette, row_step):
                     (c[2][n] * (1 - fx) + c[3][n] * fx) * fy for n in range(3)]
             got = shot.rgb(wx + ax + i, wy + ay + j)
             compared += 1
-            if any(abs(g - e) > 2 for g, e in zip(got, want)):
+            if any(abs(g - e) > shot.tolerance for g, e in zip(got, want)):
                 bad.append(((i, j), got, tuple(round(v) for v in want)))
     return compared, bad
 
@@ -317,6 +321,17 @@ def check_title(args):
         with_run(session, args, body)
 
 
+def check_title_16(args):
+    # A 16-bit screen: the picture is drawn apart and converted on its way to the window.
+    pixels, palette = title_frame(args)
+    with xserver.Session(fbdir=True, depth=16) as session:
+        def body(run):
+            check_title_shown(session, run, pixels, palette, "16-bit screen")
+            press(session, run.window, "Return")
+            run.ended_cleanly("Enter")
+        with_run(session, args, body)
+
+
 def check_keys(args):
     # A character, an extended key, a function key and keys of the numeric keypad.
     with xserver.Session() as session:
@@ -359,7 +374,8 @@ def check_no_display(args):
             check(r.stdout == "", "DISPLAY %s: output %r" % (name, r.stdout))
 
 
-CHECKS = {"no-display": check_no_display, "title": check_title, "keys": check_keys,
+CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
+          "keys": check_keys,
           "close": check_close, "signals": check_signals}
 
 

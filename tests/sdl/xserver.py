@@ -26,7 +26,8 @@ def _exit_on_signal(signum, frame):
 
 
 class Session:
-    def __init__(self, fbdir=False):
+    def __init__(self, fbdir=False, depth=24):
+        self.depth = depth
         self.tmp = tempfile.TemporaryDirectory(prefix="valdorin-x-")
         self.fbdir = self.tmp.name if fbdir else None
         self.procs = []
@@ -44,7 +45,7 @@ class Session:
     def _start_server(self):
         read_end, write_end = os.pipe()
         args = ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"]
+                "%dx%dx%d" % (SCREEN + (self.depth,)), "-nolisten", "tcp", "-noreset"]
         if self.fbdir:
             args += ["-fbdir", self.fbdir]
         log = open(os.path.join(self.tmp.name, "xvfb.log"), "wb")
