@@ -9,9 +9,9 @@ VALDORIN_PACING_LOG set. Prints:
   - frame pacing over 700 presented frames: the mean period and how far it is from 14.268 ms
     (goal within 0.05%), the 99th percentile of each period's deviation (goal within 1 ms), how
     many ticks went unpresented because the display was late, and the time per tick of the
-    animation's clock over the same frames (drift would show there);
-  - how late the machine wakes a process that does nothing but sleep to each tick, and what that
-    costs it: the floor under the pacing and CPU figures;
+    animation's clock over the same frames, fitted to every present (drift would show there);
+  - how late the machine wakes a C program that does nothing but sleep to each tick, and what
+    that costs it: the floor under the pacing and CPU figures;
   - time from starting the process to the first presented title frame;
   - CPU per second of animation (70 frames) of valdorin-capture on its virtual clock.
 The figures depend on the machine and on what else runs on it: run it on a quiet machine.
@@ -22,6 +22,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -84,7 +85,7 @@ def pacing(presents):
     deviations = sorted(abs(p - PERIOD_NS) for p in periods)
     skipped = (window[-1][0] - window[0][0]) - len(periods)
     mean = statistics.mean(periods)
-    pace = (window[-1][1] - window[0][1]) / (window[-1][0] - window[0][0])
+    pace = statistics.linear_regression([t for t, _ in window], [ns for _, ns in window]).slope
     return {
         "mean_ms": mean / 1e6,
         "mean_off_pct": 100 * (mean - PERIOD_NS) / PERIOD_NS,
@@ -95,20 +96,61 @@ def pacing(presents):
     }
 
 
+SLEEPER = r"""
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+static long long now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+static long long cpu(void)
+{
+    long long ns = 0;
+    FILE *f = fopen("/proc/self/schedstat", "r");
+    if (f && fscanf(f, "%lld", &ns) != 1)
+        ns = 0;
+    if (f)
+        fclose(f);
+    return ns;
+}
+static int later(const void *a, const void *b)
+{
+    long long x = *(const long long *)a, y = *(const long long *)b;
+    return (x > y) - (x < y);
+}
+int main(int argc, char **argv)
+{
+    int n = atoi(argv[1]);
+    long long *late = malloc(sizeof *late * n), start = now(), cpu0 = cpu();
+    for (int i = 1; i <= n; i++) {
+        long long when = start + (long long)i * 1000000000000LL / 70086;
+        struct timespec t = {when / 1000000000, when % 1000000000};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, NULL);
+        late[i - 1] = now() - when;
+    }
+    long long cpu1 = cpu(), end = now();
+    qsort(late, n, sizeof *late, later);
+    printf("%lld %f\n", late[n * 99 / 100 - 1], (double)(cpu1 - cpu0) / (end - start));
+    return 0;
+}
+"""
+
+
 def bare_sleeper(frames):
-    """A process that does nothing but sleep to each tick: how late this machine wakes it (99th
-    percentile, ms) and the CPU that costs (share of a core). The floor under the pacing and CPU
-    figures measured here at about the same time; Python's own overhead is in it too."""
-    cpu0 = xserver.cpu_ns(os.getpid())
-    start = time.monotonic_ns()
-    late = []
-    for n in range(1, frames + 1):
-        deadline = start + n * PERIOD_NS
-        time.sleep(max(0.0, (deadline - time.monotonic_ns()) / 1e9))
-        late.append(time.monotonic_ns() - deadline)
-    cpu = (xserver.cpu_ns(os.getpid()) - cpu0) / (time.monotonic_ns() - start)
-    late.sort()
-    return late[int(0.99 * len(late)) - 1] / 1e6, cpu
+    """A C program that does nothing but sleep to each tick: how late this machine wakes it (99th
+    percentile, ms) and what that costs it (share of a core). The floor under the pacing and CPU
+    figures measured here at about the same time."""
+    with tempfile.TemporaryDirectory(prefix="valdorin-sleeper-") as d:
+        source, program = os.path.join(d, "sleeper.c"), os.path.join(d, "sleeper")
+        with open(source, "w") as f:
+            f.write(SLEEPER)
+        subprocess.run(["cc", "-O2", "-o", program, source], check=True)
+        late, cpu = subprocess.run([program, str(frames)], check=True, capture_output=True,
+                                   text=True).stdout.split()
+    return int(late) / 1e6, float(cpu)
 
 
 def headless_cpu(directory, frames):
@@ -151,7 +193,7 @@ def main():
           % (p["p99_ms"], p["max_ms"]))
     print("  ticks not presented (late)       %6d; time per tick %+.4f %% of 14.268 ms"
           % (p["skipped"], p["pace_off_pct"]))
-    print("  a bare 70 Hz sleeper here: woken up to %.3f ms late (99th percentile), %.2f %% CPU"
+    print("  a bare 70 Hz sleeper here: woken %.3f ms late (99th percentile), %.2f %% of a core"
           % (floor_late, 100 * floor_cpu))
     print("  process start to first frame     %6.1f ms" % w["first_frame_ms"])
     print("valdorin-capture, virtual clock")
