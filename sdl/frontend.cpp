@@ -47,17 +47,11 @@ static void sleep_until(int64_t when)
 
 static const uint8_t IN_RETRACE = 0x08;
 
-// The intro's retrace wait polls until a retrace is over, then until the next one begins. A poll
-// right after a retrace began finds it over; any other poll waits for the next tick and finds
-// the retrace beginning. Each wait therefore takes exactly one tick, whatever the phase.
 uint8_t Window::status_port()
 {
-    if (retrace_seen_) {
-        retrace_seen_ = false;
+    if (!polls_.begins_retrace())
         return 0;
-    }
     retrace_begins();
-    retrace_seen_ = true;
     return IN_RETRACE;
 }
 

@@ -37,8 +37,8 @@ private:
     video::Screen &screen_;
     FILE *pacing_log_;
     const host::Machine *machine_ = nullptr;
+    ticks::RetracePolls polls_;
     ticks::Pacer pacer_;
-    bool retrace_seen_ = true;
     bool pumped_since_key_poll_ = false;
     bool key_ = false;
     bool closed_ = false;
