@@ -49,6 +49,7 @@ bool Screen::open(std::string &error)
         close();
         return false;
     }
+    SDL_SetWindowMinimumSize(window_, layout::SHOWN_W, layout::SHOWN_H);
     return true;
 }
 
