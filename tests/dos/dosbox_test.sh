@@ -14,7 +14,7 @@ capture=$(readlink -f "$3")
 compare=$(readlink -f "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in dosbox Xvfb xdotool timeout; do
+for tool in dosbox Xvfb xdotool xdpyinfo timeout; do
   command -v "$tool" >/dev/null || { echo "dosbox_test: $tool is missing; tools/setup.sh installs it"; exit 1; }
 done
 
@@ -83,15 +83,33 @@ wait_for 20 "Xvfb's start" display_known
 export DISPLAY=":$(head -n 1 "$work/display")"
 unset XAUTHORITY
 
-HOME="$work/home" SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
-dosbox_pid=$!
+display_answers() {
+  xdpyinfo >/dev/null 2>&1
+}
+wait_for 20 "the X display answering" display_answers
 
+start_dosbox() {
+  HOME="$work/home" SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
+  dosbox_pid=$!
+}
+
+# Now and then DOSBox's SDL fails to reach a display that xdpyinfo has just reached; DOSBox then
+# ends at once, before it has run anything, and starting it again is safe.
 window=""
+starts=1
 find_window() {
-  kill -0 "$dosbox_pid" 2>/dev/null || fail "DOSBox ended before its window showed"
+  if ! kill -0 "$dosbox_pid" 2>/dev/null; then
+    grep -q "Couldn't open X11 display" "$work/dosbox.log" && [ $starts -lt 3 ] ||
+      fail "DOSBox ended before its window showed"
+    starts=$((starts + 1))
+    sleep 0.5
+    start_dosbox
+    return 1
+  fi
   window=$(xdotool search --class dosbox 2>/dev/null | head -n 1)
   [ -n "$window" ]
 }
+start_dosbox
 wait_for 30 "DOSBox's window" find_window
 
 # Keys go to the window with the input focus; there is no window manager to give it one.
