@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../tools/png/indexed_png.h"
+#include "../tools/whole_file.h"
 
 namespace {
 
@@ -56,18 +57,10 @@ Bytes read_program(const std::string &path)
 {
     if (path == "-")
         return placeholder();
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        throw Failure(path, std::strerror(errno));
     Bytes b;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        b.insert(b.end(), buf, buf + n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad)
-        throw Failure(path, "read error");
+    std::string why;
+    if (!read_whole_file(path, b, why))
+        throw Failure(path, why);
     if (b.size() > PROGRAM_SLOT)
         throw Failure(path, "program image is " + std::to_string(b.size()) +
                                 " bytes, more than the " + std::to_string(PROGRAM_SLOT) +

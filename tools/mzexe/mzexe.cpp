@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../whole_file.h"
+
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
@@ -29,18 +31,10 @@ const size_t PAGE = 512;
 
 Bytes read_file(const char *path)
 {
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
-        fail(std::string(path) + ": " + std::strerror(errno));
     Bytes b;
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        b.insert(b.end(), buf, buf + n);
-    bool bad = std::ferror(f);
-    std::fclose(f);
-    if (bad)
-        fail(std::string(path) + ": read error");
+    std::string why;
+    if (!read_whole_file(path, b, why))
+        fail(std::string(path) + ": " + why);
     return b;
 }
 
