@@ -313,8 +313,8 @@ double lit(V2 dir, double s)
     nx /= n, ny /= n, nz /= n;
     double diffuse = std::max(nx * lx + ny * ly + nz * lz, 0.0);
     double hz = lz + 1, hn = std::sqrt(lx * lx + ly * ly + hz * hz); // half vector, viewer on z
-    double spec = std::pow(std::max((nx * lx + ny * ly + nz * hz) / hn, 0.0), 24);
-    return 0.18 + 0.85 * diffuse + 0.35 * spec;
+    double specular = std::pow(std::max((nx * lx + ny * ly + nz * hz) / hn, 0.0), 24);
+    return 0.18 + 0.85 * diffuse + 0.35 * specular;
 }
 
 // Outward unit direction of a distance field at `p`.
