@@ -9,21 +9,25 @@ extern "C" {
 void dos_break_entry();
 }
 
-// DOS enters with DS = ES = the PSP and SS:SP from the header. The segment registers all become
-// the program's own, ESP is set whole (its high word must be 0 for gcc's 32-bit stack addressing),
-// and .bss is cleared, as DOS leaves it holding whatever was in memory.
+// Every segment register becomes the program's own and the stack starts afresh, ESP set whole
+// (its high word must be 0 for gcc's 32-bit stack addressing); string moves run forward.
+#define TAKE_OWN_SEGMENTS_AND_STACK \
+    "    movw %cs, %ax\n"          \
+    "    movw %ax, %ds\n"          \
+    "    movw %ax, %es\n"          \
+    "    cli\n"                    \
+    "    movw %ax, %ss\n"          \
+    "    movl $__stack_top, %esp\n" \
+    "    sti\n"                    \
+    "    cld\n"
+
+// DOS enters with DS = ES = the PSP and SS:SP from the header. The PSP's segment is kept for
+// dos_start, and .bss is cleared, as DOS leaves it holding whatever was in memory.
 asm(".pushsection .startup, \"ax\"\n"
     ".globl _start\n"
     "_start:\n"
     "    movw %es, %dx\n"
-    "    movw %cs, %ax\n"
-    "    movw %ax, %ds\n"
-    "    movw %ax, %es\n"
-    "    cli\n"
-    "    movw %ax, %ss\n"
-    "    movl $__stack_top, %esp\n"
-    "    sti\n"
-    "    cld\n"
+    TAKE_OWN_SEGMENTS_AND_STACK
     "    movl $__bss_start, %edi\n"
     "    movl $__bss_end, %ecx\n"
     "    subl %edi, %ecx\n"
@@ -40,14 +44,7 @@ asm(".pushsection .startup, \"ax\"\n"
 // frame raises 23h, where no interrupted DOS or BIOS call is left half done.
 asm(".pushsection .text\n"
     "dos_break_entry:\n"
-    "    movw %cs, %ax\n"
-    "    movw %ax, %ds\n"
-    "    movw %ax, %es\n"
-    "    cli\n"
-    "    movw %ax, %ss\n"
-    "    movl $__stack_top, %esp\n"
-    "    sti\n"
-    "    cld\n"
+    TAKE_OWN_SEGMENTS_AND_STACK
     "    calll dos_break\n"
     ".popsection");
 
