@@ -31,14 +31,14 @@ static const uint8_t FAST_COLOUR = 136;
 
 // ---- Ending the run ------------------------------------------------------------------------------
 
-static void fail(const char *message)
+[[noreturn]] static void fail(const char *message)
 {
     finish();
     pc::printf(message);
     pc::exit(1);
 }
 
-static void out_of_memory()
+[[noreturn]] static void out_of_memory()
 {
     fail("Not enough memory error!\n");
 }
