@@ -54,17 +54,18 @@ void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff
     uint32_t src = host::Machine::linear(srcseg, srcoff);
     uint32_t dst = host::Machine::linear(dstseg, dstoff);
     // The common case in one block move: neither offset wraps within its segment, neither address
-    // at 1 MiB, and the blocks do not overlap. The conditions are combined without branches: a
-    // picture copy comes here once per row.
-    bool flat = ((uint32_t)(srcoff > dstoff ? srcoff : dstoff) + n <= 0x10000u) &
-                ((src > dst ? src : dst) + n <= host::Machine::MEMORY) & (dst - src >= n) &
-                (src - dst >= n);
-    if (!flat) {
-        movedata_bytewise(srcseg, srcoff, dstseg, dstoff, n);
+    // at 1 MiB, and the destination does not start inside the source, where a forward copy would
+    // repeat bytes (an overlap the other way is what memmove does too). A picture copy comes here
+    // once per row, so the tests are few and the slow path is out of line.
+    if (__builtin_expect(srcoff + n <= 0x10000u && dstoff + n <= 0x10000u &&
+                             src + n <= host::Machine::MEMORY && dst + n <= host::Machine::MEMORY &&
+                             dst - src >= n,
+                         1)) {
+        uint8_t *mem = host::current().mem.data();
+        std::memmove(mem + dst, mem + src, n);
         return;
     }
-    uint8_t *mem = host::current().mem.data();
-    std::memcpy(mem + dst, mem + src, n);
+    movedata_bytewise(srcseg, srcoff, dstseg, dstoff, n);
 }
 
 void _fmemset(farptr dst, uint8_t value, uint16_t n)
