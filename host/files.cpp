@@ -14,6 +14,8 @@
 namespace pc {
 
 static const uint16_t ACCESS_MODE = 0x0007;  // the read / write bits of the access flags
+static const int16_t FIRST_HANDLE = 5;         // 0 to 4 are the standard handles
+static const int16_t HANDLES = 20;             // a process's handle table, as DOS gives it
 
 int16_t open(const char *path, uint16_t access)
 {
@@ -25,10 +27,10 @@ int16_t open(const char *path, uint16_t access)
     if (fd < 0)
         return -1;
     struct stat st;
-    int16_t handle = 5;  // 0 to 4 are the standard handles
-    while (m.files.count(handle))
+    int16_t handle = FIRST_HANDLE;
+    while (handle < HANDLES && m.files.count(handle))
         handle++;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || handle < 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || handle == HANDLES) {
         ::close(fd);
         return -1;
     }
