@@ -63,7 +63,7 @@ void BM_PaletteToRgba(benchmark::State &state)
     }
     std::vector<uint32_t> rgba(64000);
     for (auto _ : state) {
-        bench::palette_to_rgba(intro.machine.video.dac, intro.machine.frame(), rgba.data(), 64000);
+        bench::palette_to_rgba(intro.machine.video().dac, intro.machine.frame(), rgba.data(), 64000);
         benchmark::DoNotOptimize(rgba.data());
         benchmark::ClobberMemory();
     }

@@ -68,8 +68,8 @@ void BM_Sicon(benchmark::State &state, Shape s)
     host::Machine machine(display);
     machine.attach();
     size_t size = (size_t)s.w * s.h;
-    uint8_t *src = &machine.mem[host::Machine::linear(SOURCE_SEG, 0)];
-    uint8_t *frame = &machine.mem[host::Machine::FRAME_BUFFER];
+    uint8_t *src = &machine.byte(host::Machine::linear(SOURCE_SEG, 0));
+    uint8_t *frame = &machine.byte(host::Machine::FRAME_BUFFER);
     for (size_t i = 0; i < size; i++)
         src[i] = (uint8_t)(i * 7 + 1);
     const Visible v = visible(s);

@@ -51,10 +51,8 @@ void write_resource(const uint8_t *data, size_t size)
 void check_only_stars_differ(const host::Machine &m, long frame)
 {
     const uint8_t *screen = m.frame();
-    const uint8_t *back = &m.mem[host::Machine::linear(pc::FP_SEG(vdldr::back),
-                                                       pc::FP_OFF(vdldr::back))];
-    const uint8_t *stars = &m.mem[host::Machine::linear(pc::FP_SEG(vdldr::stars),
-                                                        pc::FP_OFF(vdldr::stars))];
+    const uint8_t *back = m.memory() + host::Machine::linear(pc::FP_SEG(vdldr::back), pc::FP_OFF(vdldr::back));
+    const uint8_t *stars = m.memory() + host::Machine::linear(pc::FP_SEG(vdldr::stars), pc::FP_OFF(vdldr::stars));
     std::vector<bool> star_at(64000);
     for (int lp = 0; lp < 100; lp++) {
         int row = stars[6 * lp + 2] | stars[6 * lp + 3] << 8;
@@ -100,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     display.on_key_poll = [&] {
         if (frame == 0) {
             for (int i = 0; i < 256; i++)
-                if (machine.video.dac[i] != model.palette[i])
+                if (machine.video().dac[i] != model.palette[i])
                     fail("colour register " + std::to_string(i) + " differs from the file's");
         } else {
             model.step();
@@ -117,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::filesystem::current_path(scratch);
     int status = host::run_intro(machine);
     std::filesystem::current_path(started_in);
-    if (status != 0 || !machine.output.empty() || frame != FRAMES + 1)
+    if (status != 0 || !machine.output().empty() || frame != FRAMES + 1)
         fail("the run ended with status " + std::to_string(status) + " after " +
-             std::to_string(frame) + " polls, printing '" + machine.output + "'");
-    if (machine.video.mode != 3 || !machine.files.empty() || !machine.blocks.empty())
+             std::to_string(frame) + " polls, printing '" + machine.output() + "'");
+    if (machine.video().mode != 3 || machine.open_files() != 0 || machine.memory_blocks() != 0)
         fail("the run did not end in text mode with everything given back");
     return 0;
 }

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static World world;
     const Input in = parse(data, size);
-    uint8_t *mem = world.machine.mem.data();
+    uint8_t *mem = world.machine.memory();
     std::memcpy(mem, world.pristine.data(), MEMORY);
 
     // The visible part, the straightforward way: picture pixel (i, j) lands on (x + i, y + j)

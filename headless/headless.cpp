@@ -3,7 +3,7 @@
 
 namespace headless {
 
-uint8_t Headless::status_port()
+uint8_t Headless::status_port(const host::Display &)
 {
     // Answer with the display's state, then let the virtual clock run to its next edge: the
     // retrace ends, or the next one begins. A poll loop therefore never spins.

@@ -14,22 +14,20 @@ namespace headless {
 
 class Headless : public host::Frontend {
 public:
-    static constexpr double REFRESH_HZ = 70.086;
     static const long NEVER = -1;
 
     // A key arrives once `key_after` vertical retraces have begun: 0 means a key is waiting
     // before the program starts, NEVER that none ever comes.
     explicit Headless(long key_after) : key_after_(key_after) {}
 
-    uint8_t status_port() override;
+    uint8_t status_port(const host::Display &) override;
     bool key_waiting() override;
 
     // Called at every standard-input status poll, before it is answered: once after the title
     // copy and once after every frame of the intro's frame loop.
     std::function<void()> on_key_poll;
 
-    long retraces() const { return retraces_; }     // vertical retraces begun
-    double seconds() const { return retraces_ / REFRESH_HZ; }
+    long retraces() const { return retraces_; }  // vertical retraces begun
 
 private:
     long key_after_;

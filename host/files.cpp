@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "../pc/pc.h"
-#include "machine.h"
+#include "state.h"
 
 namespace pc {
 
@@ -19,7 +19,7 @@ static const int16_t HANDLES = 20;             // a process's handle table, as D
 
 int16_t open(const char *path, uint16_t access)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     m.log.push_back(std::string("open ") + path);
     if ((access & ACCESS_MODE) != OPEN_READ_ONLY)
         return -1;  // the intro only ever reads
@@ -41,7 +41,7 @@ int16_t open(const char *path, uint16_t access)
 
 int32_t lseek(int16_t handle, int32_t offset, int whence)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     auto f = m.files.find(handle);
     if (f == m.files.end() || whence < 0 || whence > 2)
         return -1;
@@ -53,7 +53,7 @@ int32_t lseek(int16_t handle, int32_t offset, int whence)
 uint16_t _dos_read(int16_t handle, farptr buf, uint16_t count, uint16_t *nread)
 {
     static const uint16_t INVALID_HANDLE = 6, READ_FAULT = 30;
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     *nread = 0;
     auto f = m.files.find(handle);
     if (f == m.files.end())

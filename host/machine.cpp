@@ -7,52 +7,73 @@
 #include <cstring>
 
 #include "../pc/pc.h"
+#include "state.h"
 
 namespace host {
 
-static Machine *running;  // the machine pc.h calls reach; set by Machine::run
+static State *running;  // the machine pc.h calls reach; set by Machine::run
 
-Machine &current()
+State &state()
 {
     return *running;
 }
 
-Machine::Machine(Frontend &fe, uint32_t free_bytes) : frontend(fe), mem(MEMORY, 0)
+Machine::Machine(Frontend &fe, uint32_t free_bytes) : s_(new State(fe))
 {
     uint32_t paras = (free_bytes > MAX_FREE ? MAX_FREE : free_bytes) / 16;
-    arena_start = (uint16_t)(0xA000 - paras);
-    set_mode(3);
-    log.clear();
+    s_->arena_start = (uint16_t)(0xA000 - paras);
+    s_->set_mode(3);
+    s_->log.clear();
     const char prompt[] = "C:\\VALDORIN>";
     for (size_t i = 0; i < sizeof prompt - 1; i++)
-        mem[TEXT_BUFFER + 2 * i] = (uint8_t)prompt[i];
-    video.cursor_col = (int)sizeof prompt - 1;
+        s_->mem[TEXT_BUFFER + 2 * i] = (uint8_t)prompt[i];
+    s_->video.cursor_col = (int)sizeof prompt - 1;
 }
 
 Machine::~Machine()
 {
-    end_process();
-    if (running == this)
+    s_->end_process();
+    if (running == s_.get())
         running = nullptr;
 }
 
 void Machine::attach()
 {
-    running = this;
+    running = s_.get();
+}
+
+void Machine::echo_output(std::FILE *stream)
+{
+    s_->echo = stream;
 }
 
 int Machine::run(void (*program)())
 {
     attach();
-    exit_status = -1;
-    if (setjmp(exit_jump) == 0) {
+    s_->exit_status = -1;
+    if (setjmp(s_->exit_jump) == 0) {
         program();
         pc::exit(0);  // the intro never returns; a program that does ends as C's main would
     }
-    return exit_status;
+    return s_->exit_status;
 }
 
-void Machine::end_process()
+uint8_t &Machine::byte(uint32_t linear) { return s_->byte(linear); }
+uint8_t Machine::byte(uint32_t linear) const { return s_->byte(linear); }
+uint8_t *Machine::memory() { return s_->mem.data(); }
+const uint8_t *Machine::memory() const { return s_->mem.data(); }
+const uint8_t *Machine::frame() const { return &s_->mem[FRAME_BUFFER]; }
+uint32_t Machine::free_memory_start() const { return (uint32_t)s_->arena_start * 16; }
+Display Machine::display() const { return s_->display(); }
+const Video &Machine::video() const { return s_->video; }
+const Console &Machine::console() const { return s_->console; }
+const std::vector<std::string> &Machine::log() const { return s_->log; }
+const std::string &Machine::output() const { return s_->output; }
+int Machine::exit_status() const { return s_->exit_status; }
+size_t Machine::open_files() const { return s_->files.size(); }
+size_t Machine::memory_blocks() const { return s_->blocks.size(); }
+
+void State::end_process()
 {
     for (auto &f : files)
         close(f.second);
@@ -66,22 +87,22 @@ namespace pc {
 
 int kbhit()
 {
-    return host::current().frontend.key_waiting() ? 1 : 0;
+    return host::state().frontend.key_waiting() ? 1 : 0;
 }
 
 void printf(const char *format)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     m.output += format;
-    if (m.echo_output) {
-        std::fputs(format, stdout);
-        std::fflush(stdout);
+    if (m.echo) {
+        std::fputs(format, m.echo);
+        std::fflush(m.echo);
     }
 }
 
 void exit(int status)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     m.log.push_back("exit " + std::to_string(status));
     m.exit_status = status;
     m.end_process();

@@ -6,33 +6,41 @@
 // below A000h), the VGA's mode, refresh switch and 256 colour registers, the console library's
 // record, DOS file handles over the host's file system, standard output and the exit status.
 // What differs between a headless run and a window (time, keys, where the picture goes) is left
-// to a Frontend.
+// to a Frontend, which is handed what the display shows and never reads the machine itself.
 #ifndef HOST_MACHINE_H
 #define HOST_MACHINE_H
 
 #include <stdint.h>
 
 #include <array>
-#include <csetjmp>
-#include <map>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace host {
+
+typedef std::array<uint8_t, 3> Rgb;  // 6-bit levels, as a colour register holds them
+
+// What the display shows at a moment: handed to the frontend, valid during the call.
+struct Display {
+    uint8_t mode;                     // BIOS video mode (13h: 320 x 200 x 256)
+    bool refresh;                     // false while refresh is off: the screen is black
+    const uint8_t *frame;             // the 64,000 bytes at A000:0000
+    const std::array<Rgb, 256> *dac;  // the colour registers
+};
 
 // The parts of the PC that a frontend supplies.
 class Frontend {
 public:
     virtual ~Frontend() = default;
     // Port 3DAh, polled by the retrace wait: bit 3 set while the display is in vertical retrace.
-    virtual uint8_t status_port() = 0;
+    virtual uint8_t status_port(const Display &display) = 0;
     // Standard-input status: true when a character is waiting. Polled once per frame.
     virtual bool key_waiting() = 0;
-    // The video BIOS has set a mode or switched refresh; Machine::video holds the new state.
-    virtual void video_changed() {}
+    // The video BIOS has set a mode or switched refresh.
+    virtual void video_changed(const Display &) {}
 };
-
-typedef std::array<uint8_t, 3> Rgb;  // 6-bit levels, as a colour register holds them
 
 struct Video {
     uint8_t mode = 3;     // BIOS video mode
@@ -49,6 +57,8 @@ struct Console {
     uint8_t attribute = 0x07, normal = 0x07;
     int window_left = 1, window_top = 1, window_right = 80, window_bottom = 25;
 };
+
+struct State;
 
 class Machine {
 public:
@@ -71,42 +81,34 @@ public:
     // Makes this the machine that pc.h calls reach, as run does; for calling parts of a program
     // directly.
     void attach();
+    // Standard output also goes to `stream` as it is written (null: kept only in output()).
+    void echo_output(std::FILE *stream);
 
-    // The byte at linear address `linear`, wrapped to 1 MiB.
-    uint8_t &byte(uint32_t linear) { return mem[linear & (MEMORY - 1)]; }
     static uint32_t linear(uint16_t seg, uint16_t off) { return (uint32_t)seg * 16 + off; }
+    // The byte at linear address `linear`, wrapped to 1 MiB; memory() is the whole megabyte.
+    uint8_t &byte(uint32_t linear);
+    uint8_t byte(uint32_t linear) const;
+    uint8_t *memory();
+    const uint8_t *memory() const;
     // The 64,000 bytes of the 320 x 200 frame buffer.
-    const uint8_t *frame() const { return &mem[FRAME_BUFFER]; }
+    const uint8_t *frame() const;
+    // Linear address of the first free paragraph farmalloc hands out.
+    uint32_t free_memory_start() const;
 
-    Frontend &frontend;
-    std::vector<uint8_t> mem;  // the real-mode megabyte
-    Video video;
-    Console console;
+    Display display() const;
+    const Video &video() const;
+    const Console &console() const;
     // What the program asked of the machine, in order: "mode 13h", "refresh off", "refresh on",
     // "farmalloc 64000", "open VALDORIN.EXE", "exit 0". Tests read the order of events here.
-    std::vector<std::string> log;
-    std::string output;         // everything written to standard output
-    bool echo_output = false;   // also write standard output to the host's
-    int exit_status = -1;       // -1 while running or before the first run
+    const std::vector<std::string> &log() const;
+    const std::string &output() const;  // everything written to standard output
+    int exit_status() const;            // -1 while running or before the first run
+    size_t open_files() const;          // DOS handles open
+    size_t memory_blocks() const;       // farmalloc blocks not given back
 
-    // Conventional memory: [arena_start, A000h) in paragraphs; blocks handed out by farmalloc,
-    // segment -> size in paragraphs.
-    uint16_t arena_start;
-    std::map<uint16_t, uint32_t> blocks;
-
-    // Open DOS handles: handle -> host file descriptor.
-    std::map<int16_t, int> files;
-
-    // Sets a video mode as interrupt 10h function 00h does.
-    void set_mode(uint8_t mode);
-    // Closes every handle and releases all memory, as DOS does when a process ends.
-    void end_process();
-
-    std::jmp_buf exit_jump;
+private:
+    std::unique_ptr<State> s_;
 };
-
-// The machine that pc.h calls reach while a program runs.
-Machine &current();
 
 // The adapter's default colours, as every mode set loads them.
 const std::array<Rgb, 256> &default_palette();

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "../pc/pc.h"
-#include "machine.h"
+#include "state.h"
 
 namespace pc {
 
 farptr farmalloc(uint32_t nbytes)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     m.log.push_back("farmalloc " + std::to_string(nbytes));
     if (nbytes == 0 || nbytes > host::Machine::MEMORY)
         return 0;
@@ -34,7 +34,7 @@ farptr farmalloc(uint32_t nbytes)
 void farfree(farptr block)
 {
     if (block != 0)
-        host::current().blocks.erase(FP_SEG(block));
+        host::state().blocks.erase(FP_SEG(block));
 }
 
 // Offsets that wrap within their segment, addresses that wrap at 1 MiB, or blocks that overlap:
@@ -43,7 +43,7 @@ void farfree(farptr block)
 [[gnu::noinline]] static void movedata_bytewise(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg,
                                                 uint16_t dstoff, uint16_t n)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     for (uint16_t i = 0; i < n; i++)
         m.byte(host::Machine::linear(dstseg, (uint16_t)(dstoff + i))) =
             m.byte(host::Machine::linear(srcseg, (uint16_t)(srcoff + i)));
@@ -61,7 +61,7 @@ void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff
                              src + n <= host::Machine::MEMORY && dst + n <= host::Machine::MEMORY &&
                              dst - src >= n,
                          1)) {
-        uint8_t *mem = host::current().mem.data();
+        uint8_t *mem = host::state().mem.data();
         std::memmove(mem + dst, mem + src, n);
         return;
     }
@@ -70,7 +70,7 @@ void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff
 
 void _fmemset(farptr dst, uint8_t value, uint16_t n)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     uint16_t seg = FP_SEG(dst), off = FP_OFF(dst);
     uint32_t at = host::Machine::linear(seg, off);
     if (off + n <= 0x10000u && at + n <= host::Machine::MEMORY) {
@@ -83,12 +83,12 @@ void _fmemset(farptr dst, uint8_t value, uint16_t n)
 
 uint8_t peekb(uint16_t seg, uint16_t off)
 {
-    return host::current().byte(host::Machine::linear(seg, off));
+    return host::state().byte(host::Machine::linear(seg, off));
 }
 
 void pokeb(uint16_t seg, uint16_t off, uint8_t value)
 {
-    host::current().byte(host::Machine::linear(seg, off)) = value;
+    host::state().byte(host::Machine::linear(seg, off)) = value;
 }
 
 uint16_t peek(uint16_t seg, uint16_t off)

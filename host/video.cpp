@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../pc/pc.h"
-#include "machine.h"
+#include "state.h"
 
 namespace host {
 
@@ -57,7 +57,7 @@ static std::string hex2(unsigned v)
     return s;
 }
 
-void Machine::set_mode(uint8_t mode)
+void State::set_mode(uint8_t mode)
 {
     video.mode = mode & 0x7F;
     video.refresh = true;
@@ -67,16 +67,15 @@ void Machine::set_mode(uint8_t mode)
     video.cursor_row = video.cursor_col = 0;
     if (!(mode & 0x80)) {
         if (video.mode == 0x13) {
-            std::fill(&mem[FRAME_BUFFER], &mem[FRAME_BUFFER] + 0x10000, 0);
+            std::fill(&mem[Machine::FRAME_BUFFER], &mem[Machine::FRAME_BUFFER] + 0x10000, 0);
         } else {
-            for (uint32_t a = TEXT_BUFFER; a < TEXT_BUFFER + 0x8000; a += 2) {
+            for (uint32_t a = Machine::TEXT_BUFFER; a < Machine::TEXT_BUFFER + 0x8000; a += 2) {
                 mem[a] = ' ';
                 mem[a + 1] = 0x07;
             }
         }
     }
     log.push_back("mode " + hex2(video.mode));
-    frontend.video_changed();
 }
 
 }  // namespace host
@@ -85,14 +84,15 @@ namespace pc {
 
 void int10(uint16_t ax, uint16_t bx)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
     if (ah == 0x00) {
         m.set_mode(al);
+        m.frontend.video_changed(m.display());
     } else if (ah == 0x12 && (bx & 0xFF) == 0x36 && al <= 1) {
         m.video.refresh = al == 0;
         m.log.push_back(al == 0 ? "refresh on" : "refresh off");
-        m.frontend.video_changed();
+        m.frontend.video_changed(m.display());
     }
     // Any other function is one this adapter does not support: nothing happens, as on a BIOS
     // that lacks it.
@@ -100,10 +100,10 @@ void int10(uint16_t ax, uint16_t bx)
 
 uint8_t inportb(uint16_t port)
 {
-    host::Machine &m = host::current();
+    host::State &m = host::state();
     switch (port) {
     case 0x3DA:
-        return m.frontend.status_port();
+        return m.frontend.status_port(m.display());
     case 0x3C8:
         return m.video.dac_index;
     default:
@@ -113,7 +113,7 @@ uint8_t inportb(uint16_t port)
 
 void outportb(uint16_t port, uint8_t value)
 {
-    host::Video &v = host::current().video;
+    host::Video &v = host::state().video;
     if (port == 0x3C8) {
         v.dac_index = value;
         v.dac_step = 0;
@@ -128,15 +128,17 @@ void outportb(uint16_t port, uint8_t value)
 
 void normvideo()
 {
-    host::Console &c = host::current().console;
+    host::Console &c = host::state().console;
     c.attribute = c.normal;
 }
 
 void textmode(int mode)
 {
-    host::Machine &m = host::current();
-    if (m.video.mode != mode)
+    host::State &m = host::state();
+    if (m.video.mode != mode) {
         m.set_mode((uint8_t)mode);
+        m.frontend.video_changed(m.display());
+    }
     host::Console &c = m.console;
     c.mode = m.video.mode;
     c.cols = 80;

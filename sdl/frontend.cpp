@@ -47,20 +47,20 @@ static void sleep_until(int64_t when)
 
 static const uint8_t IN_RETRACE = 0x08;
 
-uint8_t Window::status_port()
+uint8_t Window::status_port(const host::Display &display)
 {
     if (!polls_.begins_retrace())
         return 0;
-    retrace_begins();
+    retrace_begins(display);
     return IN_RETRACE;
 }
 
-void Window::retrace_begins()
+void Window::retrace_begins(const host::Display &display)
 {
     int64_t now = now_ns();
     ticks::Pacer::Edge edge = pacer_.edge(now);
     if (edge.present) {
-        show_current();
+        show(display);
         if (pacing_log_)
             fprintf(pacing_log_, "%lld %lld\n", (long long)edge.tick, (long long)now_ns());
     }
@@ -112,21 +112,19 @@ void Window::pump_events()
     }
 }
 
-void Window::show_current()
+void Window::show(const host::Display &display)
 {
-    if (!machine_ || machine_->video.mode != 0x13)
+    if (display.mode != 0x13)
         return;
-    if (machine_->video.refresh)
-        screen_.present(machine_->frame(), machine_->video.dac);
+    if (display.refresh)
+        screen_.present(display.frame, *display.dac);
     else
         screen_.present_black();
 }
 
-void Window::video_changed()
+void Window::video_changed(const host::Display &display)
 {
-    if (!machine_)
-        return;  // the machine is still being built in text mode
-    if (machine_->video.mode != 0x13) {
+    if (display.mode != 0x13) {
         screen_.close();
         pacer_.restart();
         return;
@@ -141,7 +139,7 @@ void Window::video_changed()
         }
     }
     screen_.show();
-    show_current();
+    show(display);
 }
 
 }  // namespace frontend

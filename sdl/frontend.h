@@ -22,21 +22,17 @@ public:
     // on the clock: the tick and the monotonic time in nanoseconds.
     Window(video::Screen &screen, FILE *pacing_log) : screen_(screen), pacing_log_(pacing_log) {}
 
-    // The machine whose frame buffer and colour registers are shown; set once it exists.
-    void attach(const host::Machine &machine) { machine_ = &machine; }
-
-    uint8_t status_port() override;
+    uint8_t status_port(const host::Display &display) override;
     bool key_waiting() override;
-    void video_changed() override;
+    void video_changed(const host::Display &display) override;
 
 private:
-    void retrace_begins();
+    void retrace_begins(const host::Display &display);
     void pump_events();
-    void show_current();
+    void show(const host::Display &display);
 
     video::Screen &screen_;
     FILE *pacing_log_;
-    const host::Machine *machine_ = nullptr;
     ticks::RetracePolls polls_;
     ticks::Pacer pacer_;
     bool pumped_since_key_poll_ = false;

@@ -75,8 +75,7 @@ int main(int argc, char **argv)
     int status;
     {
         host::Machine machine(window);
-        machine.echo_output = true;
-        window.attach(machine);
+        machine.echo_output(stdout);
         status = host::run_intro(machine);
     }
     screen.close();

@@ -16,20 +16,20 @@ namespace {
 // the default colours back, the console library set up for that mode.
 void expect_text_screen(const host::Machine &m)
 {
-    EXPECT_EQ(m.video.mode, 3);
-    EXPECT_TRUE(m.video.refresh);
-    EXPECT_EQ(m.video.cursor_row, 0);
-    EXPECT_EQ(m.video.cursor_col, 0);
-    EXPECT_EQ(m.video.dac, host::default_palette());
+    EXPECT_EQ(m.video().mode, 3);
+    EXPECT_TRUE(m.video().refresh);
+    EXPECT_EQ(m.video().cursor_row, 0);
+    EXPECT_EQ(m.video().cursor_col, 0);
+    EXPECT_EQ(m.video().dac, host::default_palette());
     for (uint32_t i = 0; i < 80 * 25; i++) {
-        ASSERT_EQ(m.mem[host::Machine::TEXT_BUFFER + 2 * i], ' ') << "cell " << i;
-        ASSERT_EQ(m.mem[host::Machine::TEXT_BUFFER + 2 * i + 1], 0x07) << "cell " << i;
+        ASSERT_EQ(m.byte(host::Machine::TEXT_BUFFER + 2 * i), ' ') << "cell " << i;
+        ASSERT_EQ(m.byte(host::Machine::TEXT_BUFFER + 2 * i + 1), 0x07) << "cell " << i;
     }
-    EXPECT_EQ(m.console.mode, 3);
-    EXPECT_EQ(m.console.rows, 25);
-    EXPECT_EQ(m.console.cols, 80);
-    EXPECT_EQ(m.console.attribute, m.console.normal);
-    EXPECT_TRUE(m.files.empty()) << "every handle is closed when the process ends";
+    EXPECT_EQ(m.console().mode, 3);
+    EXPECT_EQ(m.console().rows, 25);
+    EXPECT_EQ(m.console().cols, 80);
+    EXPECT_EQ(m.console().attribute, m.console().normal);
+    EXPECT_EQ(m.open_files(), 0u) << "every handle is closed when the process ends";
 }
 
 const Log FULL_RUN = {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 13h",
@@ -42,8 +42,8 @@ TEST(Driver, NoResourceFileEndsInTextModeWithTheMessageAndStatus1)
 {
     IntroRun run(nullptr);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.machine.output, "VALDORIN.EXE corrupted!\n");
-    EXPECT_EQ(run.machine.log, (Log{"open VALDORIN.EXE", "mode 02h", "mode 03h", "exit 1"}))
+    EXPECT_EQ(run.machine.output(), "VALDORIN.EXE corrupted!\n");
+    EXPECT_EQ(run.machine.log(), (Log{"open VALDORIN.EXE", "mode 02h", "mode 03h", "exit 1"}))
         << "graphics mode is never entered and no memory is asked for";
     expect_text_screen(run.machine);
 }
@@ -55,7 +55,7 @@ TEST(Driver, ADirectoryByTheNameIsNoResourceFile)
     headless::Headless display(0);
     host::Machine machine(display);
     EXPECT_EQ(host::run_intro(machine), 1);
-    EXPECT_EQ(machine.output, "VALDORIN.EXE corrupted!\n");
+    EXPECT_EQ(machine.output(), "VALDORIN.EXE corrupted!\n");
 }
 
 // Each allocation in turn gets too little memory. The back buffer takes 4,000 paragraphs, the
@@ -75,8 +75,8 @@ TEST_P(NotEnoughMemory, EndsInTextModeWithTheMessageAndStatus1)
     const std::vector<uint8_t> resource = patterned_resource();
     IntroRun run(&resource, IntroRun::NO_KEY, GetParam().free_bytes);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.machine.output, "Not enough memory error!\n");
-    EXPECT_EQ(run.machine.log, GetParam().log);
+    EXPECT_EQ(run.machine.output(), "Not enough memory error!\n");
+    EXPECT_EQ(run.machine.log(), GetParam().log);
     expect_text_screen(run.machine);
 }
 
@@ -106,7 +106,7 @@ TEST(Driver, JustEnoughMemoryRunsToTheEnd)
     const std::vector<uint8_t> resource = patterned_resource();
     IntroRun run(&resource, 3, 4699 * 16);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.machine.log, FULL_RUN);
+    EXPECT_EQ(run.machine.log(), FULL_RUN);
 }
 
 TEST(Driver, AKeyWaitingAtStartShowsTheTitleOnceAndDrawsNoFrame)
@@ -114,8 +114,8 @@ TEST(Driver, AKeyWaitingAtStartShowsTheTitleOnceAndDrawsNoFrame)
     const std::vector<uint8_t> resource = patterned_resource();
     IntroRun run(&resource, 0, host::Machine::DEFAULT_FREE, true);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.machine.output, "");
-    EXPECT_EQ(run.machine.log, FULL_RUN);
+    EXPECT_EQ(run.machine.output(), "");
+    EXPECT_EQ(run.machine.log(), FULL_RUN);
     EXPECT_EQ(run.display.retraces(), 0) << "no star frame is drawn";
     ASSERT_EQ(run.frames.size(), 1u) << "one key poll, right after the title copy";
     EXPECT_NE(run.frames[0], std::vector<uint8_t>(64000, 0)) << "the title is on the display";
@@ -129,6 +129,6 @@ TEST(Driver, AKeyAfterNFramesEndsTheLoopAfterExactlyNFrames)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.display.retraces(), 25);
     EXPECT_EQ(run.frames.size(), 26u);
-    EXPECT_EQ(run.machine.log, FULL_RUN);
+    EXPECT_EQ(run.machine.log(), FULL_RUN);
     expect_text_screen(run.machine);
 }

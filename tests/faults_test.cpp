@@ -25,7 +25,7 @@ const uint8_t GARBAGE = 0xCC;  // what free memory holds before the run
 struct Display : headless::Headless {
     using headless::Headless::Headless;
     std::function<void()> on_video_changed;
-    void video_changed() override
+    void video_changed(const host::Display &) override
     {
         if (on_video_changed)
             on_video_changed();
@@ -87,14 +87,14 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
     const long frames = 3;
     Display display(frames);
     host::Machine machine(display, c.free_bytes);
-    std::fill(&machine.mem[machine.arena_start * 16u], &machine.mem[host::Machine::FRAME_BUFFER],
+    std::fill(&machine.byte(machine.free_memory_start()), &machine.byte(host::Machine::FRAME_BUFFER),
               GARBAGE);
 
     // Whatever ends the run, the message comes after the return to text mode.
     size_t output_at_text_mode = std::string::npos;
     display.on_video_changed = [&] {
-        if (machine.video.mode == 3)
-            output_at_text_mode = machine.output.size();
+        if (machine.video().mode == 3)
+            output_at_text_mode = machine.output().size();
     };
     IntroModel model(file);
     int polls = 0;
@@ -104,7 +104,7 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
         if (polls == 0)
             for (int i = 0; i < 256; i++)
                 for (int k = 0; k < 3; k++)
-                    ASSERT_EQ(machine.video.dac[i][k], model.palette[i][k])
+                    ASSERT_EQ(machine.video().dac[i][k], model.palette[i][k])
                         << "colour register " << i << ", component " << k;
         else
             model.step();
@@ -115,16 +115,16 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
 
     int status = host::run_intro(machine);
 
-    EXPECT_EQ(machine.output, c.message ? c.message : "");
+    EXPECT_EQ(machine.output(), c.message ? c.message : "");
     EXPECT_EQ(status, c.message ? 1 : 0);
     EXPECT_EQ(polls, c.message ? 0 : frames + 1) << "the title, then one poll per frame";
     EXPECT_EQ(output_at_text_mode, 0u) << "nothing is printed before text mode is back";
-    EXPECT_EQ(machine.video.mode, 3);
-    EXPECT_TRUE(machine.video.refresh);
-    EXPECT_EQ(machine.video.dac, host::default_palette());
-    EXPECT_EQ(machine.console.mode, 3);
-    EXPECT_TRUE(machine.files.empty());
-    EXPECT_TRUE(machine.blocks.empty());
+    EXPECT_EQ(machine.video().mode, 3);
+    EXPECT_TRUE(machine.video().refresh);
+    EXPECT_EQ(machine.video().dac, host::default_palette());
+    EXPECT_EQ(machine.console().mode, 3);
+    EXPECT_EQ(machine.open_files(), 0u);
+    EXPECT_EQ(machine.memory_blocks(), 0u);
 }
 
 const uint32_t PLENTY = host::Machine::DEFAULT_FREE;

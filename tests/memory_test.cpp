@@ -23,9 +23,9 @@ TEST_P(BlockMove, MatchesAForwardByteCopy)
     host::Machine machine(display);
     machine.attach();
     for (uint32_t i = 0; i < host::Machine::MEMORY; i++)
-        machine.mem[i] = (uint8_t)(i * 7 + (i >> 11));
+        machine.byte(i) = (uint8_t)(i * 7 + (i >> 11));
 
-    std::vector<uint8_t> expected = machine.mem;
+    std::vector<uint8_t> expected(machine.memory(), machine.memory() + host::Machine::MEMORY);
     for (uint32_t i = 0; i < c.n; i++) {
         uint32_t from = host::Machine::linear(c.srcseg, (uint16_t)(c.srcoff + i)) & 0xFFFFF;
         uint32_t to = host::Machine::linear(c.dstseg, (uint16_t)(c.dstoff + i)) & 0xFFFFF;
@@ -33,7 +33,7 @@ TEST_P(BlockMove, MatchesAForwardByteCopy)
     }
     pc::movedata(c.srcseg, c.srcoff, c.dstseg, c.dstoff, c.n);
     for (uint32_t i = 0; i < host::Machine::MEMORY; i++)
-        ASSERT_EQ(machine.mem[i], expected[i]) << "linear address " << i;
+        ASSERT_EQ(machine.byte(i), expected[i]) << "linear address " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -83,7 +83,7 @@ TEST_P(AgainstModel, FramesAndColoursMatch)
         if (polls == 0) {
             for (int i = 0; i < 256; i++)
                 for (int c = 0; c < 3; c++)
-                    ASSERT_EQ(machine.video.dac[i][c], model.palette[i][c])
+                    ASSERT_EQ(machine.video().dac[i][c], model.palette[i][c])
                         << "colour register " << i << ", component " << c;
         } else {
             model.step();
@@ -94,7 +94,7 @@ TEST_P(AgainstModel, FramesAndColoursMatch)
     };
     EXPECT_EQ(host::run_intro(machine), 0);
     EXPECT_EQ(polls, frames + 1);
-    EXPECT_EQ(machine.output, "");
+    EXPECT_EQ(machine.output(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -34,11 +34,11 @@ TEST_P(Sicon, WritesExactlyTheVisiblePartOfThePicture)
     const Case c = GetParam();
     machine.attach();
     for (int i = 0; i < 0x20000; i++)
-        machine.mem[host::Machine::linear(SOURCE_SEG, 0) + i] = source(i);
+        machine.byte(host::Machine::linear(SOURCE_SEG, 0) + i) = source(i);
     for (uint32_t i = frame_at() - GUARD; i < frame_at() + 64000 + GUARD; i++)
-        machine.mem[i] = GUARD_BYTE;
+        machine.byte(i) = GUARD_BYTE;
     for (uint32_t i = 0; i < 64000; i++)
-        machine.mem[frame_at() + i] = UNTOUCHED;
+        machine.byte(frame_at() + i) = UNTOUCHED;
 
     sicon(SOURCE_SEG, 0, FRAME_SEG, 0, c.x, c.y, c.w, c.h);
 
@@ -49,11 +49,11 @@ TEST_P(Sicon, WritesExactlyTheVisiblePartOfThePicture)
         for (int i = std::max(0, -c.x); i < std::min<int>(c.w, 320 - c.x); i++)
             expected[(c.y + j) * 320 + c.x + i] = source(j * c.w + i);
     for (uint32_t i = 0; i < GUARD; i++) {
-        ASSERT_EQ(machine.mem[frame_at() - GUARD + i], GUARD_BYTE) << "guard before, byte " << i;
-        ASSERT_EQ(machine.mem[frame_at() + 64000 + i], GUARD_BYTE) << "guard after, byte " << i;
+        ASSERT_EQ(machine.byte(frame_at() - GUARD + i), GUARD_BYTE) << "guard before, byte " << i;
+        ASSERT_EQ(machine.byte(frame_at() + 64000 + i), GUARD_BYTE) << "guard after, byte " << i;
     }
     for (int i = 0; i < 64000; i++)
-        ASSERT_EQ(machine.mem[frame_at() + i], expected[i])
+        ASSERT_EQ(machine.byte(frame_at() + i), expected[i])
             << "column " << i % 320 << ", row " << i / 320;
 }
 
@@ -82,10 +82,10 @@ TEST(SiconZero, APictureByte0OverwritesTheFrameBuffer)
     headless::Headless display{headless::Headless::NEVER};
     host::Machine machine{display};
     machine.attach();
-    machine.mem[host::Machine::linear(SOURCE_SEG, 0)] = 0;
-    machine.mem[host::Machine::linear(FRAME_SEG, 0) + 5 * 320 + 5] = 99;
+    machine.byte(host::Machine::linear(SOURCE_SEG, 0)) = 0;
+    machine.byte(host::Machine::linear(FRAME_SEG, 0) + 5 * 320 + 5) = 99;
     sicon(SOURCE_SEG, 0, FRAME_SEG, 0, 5, 5, 1, 1);
-    EXPECT_EQ(machine.mem[host::Machine::linear(FRAME_SEG, 0) + 5 * 320 + 5], 0);
+    EXPECT_EQ(machine.byte(host::Machine::linear(FRAME_SEG, 0) + 5 * 320 + 5), 0);
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ TEST(Soak, AMillionFramesKeepTheScreenTheTitleExceptForStars)
             return;
         }
         const uint8_t *screen = machine.frame();
-        const uint8_t *back = &machine.mem[linear(vdldr::back)];
-        const uint8_t *stars = &machine.mem[linear(vdldr::stars)];
+        const uint8_t *back = &machine.byte(linear(vdldr::back));
+        const uint8_t *stars = &machine.byte(linear(vdldr::stars));
 
         std::vector<int> at;
         for (int lp = 0; lp < 100; lp++) {

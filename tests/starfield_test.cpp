@@ -56,10 +56,10 @@ protected:
         pc::poke(seg, (uint16_t)(6 * lp + 4), fast);
     }
     uint16_t word(int index) { return pc::peek(pc::FP_SEG(vdldr::stars), (uint16_t)(2 * index)); }
-    uint8_t &screen(int x, int y) { return machine.mem[host::Machine::FRAME_BUFFER + y * 320 + x]; }
+    uint8_t &screen(int x, int y) { return machine.byte(host::Machine::FRAME_BUFFER + y * 320 + x); }
     uint8_t &back(int x, int y)
     {
-        return machine.mem[host::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x];
+        return machine.byte(host::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x);
     }
 
     // One frame; returns every screen pixel it changed, offset -> new value.

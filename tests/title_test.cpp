@@ -28,7 +28,7 @@ protected:
 
     uint8_t back(int x, int y) const
     {
-        return machine.mem[host::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x];
+        return machine.byte(host::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x);
     }
 };
 
@@ -37,17 +37,17 @@ TEST_F(Title, ThePaletteGoesToTheColourRegistersAndNothingBehindItIsRead)
     vdldr::set_colour_palette();
     for (int i = 0; i < 256; i++)
         for (int c = 0; c < 3; c++)
-            ASSERT_EQ(machine.video.dac[i][c], file[30983 + 3 * i + c] & 63) << i << "/" << c;
+            ASSERT_EQ(machine.video().dac[i][c], file[30983 + 3 * i + c] & 63) << i << "/" << c;
     EXPECT_EQ(pc::lseek(vdldr::dataStream, 0, 1), 31751) << "the two trailing bytes stay unread";
-    EXPECT_EQ(machine.blocks.size(), 1u) << "the scratch block is given back";
+    EXPECT_EQ(machine.memory_blocks(), 1u) << "the scratch block is given back";
 }
 
 TEST_F(Title, IntensityWritesTheLowBytesOfItsArgumentsToOneRegister)
 {
     vdldr::intensity(5 + 256, 70, -56, 300);
-    EXPECT_EQ(machine.video.dac[5], (host::Rgb{70 & 63, 0xC8 & 63, 300 & 63}));
+    EXPECT_EQ(machine.video().dac[5], (host::Rgb{70 & 63, 0xC8 & 63, 300 & 63}));
     pc::outportb(0x3C9, 1);  // the index has moved on to the next register by itself
-    EXPECT_EQ(machine.video.dac[6][0], 1);
+    EXPECT_EQ(machine.video().dac[6][0], 1);
 }
 
 TEST_F(Title, TheTitleIsComposedInTheBackBufferOutOfSight)
@@ -57,10 +57,10 @@ TEST_F(Title, TheTitleIsComposedInTheBackBufferOutOfSight)
 
     EXPECT_EQ(std::vector<uint8_t>(machine.frame(), machine.frame() + 64000),
               std::vector<uint8_t>(64000, 0)) << "the display shows colour 0 everywhere";
-    EXPECT_TRUE(machine.video.refresh);
-    EXPECT_EQ(std::vector<std::string>(machine.log.end() - 3, machine.log.end()),
+    EXPECT_TRUE(machine.video().refresh);
+    EXPECT_EQ(std::vector<std::string>(machine.log().end() - 3, machine.log().end()),
               (std::vector<std::string>{"refresh off", "farmalloc 10570", "refresh on"}));
-    EXPECT_EQ(machine.blocks.size(), 1u) << "the picture buffer is given back";
+    EXPECT_EQ(machine.memory_blocks(), 1u) << "the picture buffer is given back";
 
     EXPECT_EQ(back(106, 20), file[15762]);
     EXPECT_EQ(back(213, 62), file[20405]);

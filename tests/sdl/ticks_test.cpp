@@ -118,7 +118,7 @@ TEST(Pacer, RestartMakesTheNextEdgeTheFirst)
 // The core's own retrace wait on a stand-in PC whose status port answers as the window's does.
 class CountingDisplay : public host::Frontend {
 public:
-    uint8_t status_port() override
+    uint8_t status_port(const host::Display &) override
     {
         polls++;
         if (!bits.begins_retrace())

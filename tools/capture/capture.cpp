@@ -78,7 +78,7 @@ int main(int argc, char **argv)
 
     headless::Headless display(o.frames);
     host::Machine machine(display, o.free_memory);
-    machine.echo_output = true;
+    machine.echo_output(stdout);
 
     // Every key poll comes right after the title copy or a frame: that is when a frame is whole.
     png::IndexedImage last;
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
             last.height = 200;
             last.pixels.assign(machine.frame(), machine.frame() + FRAME_BYTES);
             last.palette.clear();
-            for (const host::Rgb &c : machine.video.dac)
+            for (const host::Rgb &c : machine.video().dac)
                 last.palette.push_back({png::widen(c[0]), png::widen(c[1]), png::widen(c[2])});
         }
     };
