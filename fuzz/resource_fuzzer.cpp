@@ -11,7 +11,7 @@
 #include "C/VDLDR.h"
 #include "headless/headless.h"
 #include "host/loader.h"
-#include "support/model.h"
+#include "support/model_check.h"
 
 namespace {
 
@@ -90,23 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return -1;
     write_resource(data, size);
     std::vector<uint8_t> file(data, data + size);
-    testing_support::IntroModel model(file);
 
     headless::Headless display(FRAMES);
     host::Machine machine(display);
-    long frame = 0;
+    testing_support::ModelCheck check(file);
     display.on_key_poll = [&] {
-        if (frame == 0) {
-            for (int i = 0; i < 256; i++)
-                if (machine.video().dac[i] != model.palette[i])
-                    fail("colour register " + std::to_string(i) + " differs from the file's");
-        } else {
-            model.step();
-            check_only_stars_differ(machine, frame);
-        }
-        if (!std::equal(model.screen.begin(), model.screen.end(), machine.frame()))
-            fail("frame " + std::to_string(frame) + " differs from the model's");
-        frame++;
+        std::string differs = check.poll(machine);
+        if (!differs.empty())
+            fail(differs);
+        if (check.polls > 1)
+            check_only_stars_differ(machine, check.polls - 1);
     };
 
     // The intro opens its file in the current folder; the fuzzer's own paths may be relative to
@@ -115,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::filesystem::current_path(scratch);
     int status = host::run_intro(machine);
     std::filesystem::current_path(started_in);
-    if (status != 0 || !machine.output().empty() || frame != FRAMES + 1)
+    if (status != 0 || !machine.output().empty() || check.polls != FRAMES + 1)
         fail("the run ended with status " + std::to_string(status) + " after " +
-             std::to_string(frame) + " polls, printing '" + machine.output() + "'");
+             std::to_string(check.polls) + " polls, printing '" + machine.output() + "'");
     if (machine.video().mode != 3 || machine.open_files() != 0 || machine.memory_blocks() != 0)
         fail("the run did not end in text mode with everything given back");
     return 0;

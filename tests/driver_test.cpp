@@ -1,7 +1,5 @@
-// driver_test.cpp - the intro's three ways to end: no resource file, not enough memory, a key.
+// driver_test.cpp - a run from start to end: the order of its events, the screen it leaves, the key.
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 #include "host/loader.h"
 #include "support/fixture.h"
@@ -47,59 +45,6 @@ TEST(Driver, NoResourceFileEndsInTextModeWithTheMessageAndStatus1)
         << "graphics mode is never entered and no memory is asked for";
     expect_text_screen(run.machine);
 }
-
-TEST(Driver, ADirectoryByTheNameIsNoResourceFile)
-{
-    testing_support::ScratchDir dir;
-    std::filesystem::create_directory("VALDORIN.EXE");
-    headless::Headless display(0);
-    host::Machine machine(display);
-    EXPECT_EQ(host::run_intro(machine), 1);
-    EXPECT_EQ(machine.output(), "VALDORIN.EXE corrupted!\n");
-}
-
-// Each allocation in turn gets too little memory. The back buffer takes 4,000 paragraphs, the
-// star table 38, the palette's scratch block 1 and the picture buffer 661; the scratch block is
-// released before the picture buffer is taken.
-struct MemoryCase {
-    const char *what;
-    uint32_t free_bytes;
-    Log log;
-    friend void PrintTo(const MemoryCase &c, std::ostream *os) { *os << c.what; }
-};
-
-class NotEnoughMemory : public testing::TestWithParam<MemoryCase> {};
-
-TEST_P(NotEnoughMemory, EndsInTextModeWithTheMessageAndStatus1)
-{
-    const std::vector<uint8_t> resource = patterned_resource();
-    IntroRun run(&resource, IntroRun::NO_KEY, GetParam().free_bytes);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.machine.output(), "Not enough memory error!\n");
-    EXPECT_EQ(run.machine.log(), GetParam().log);
-    expect_text_screen(run.machine);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    EachAllocation, NotEnoughMemory,
-    testing::Values(
-        MemoryCase{"none", 0,
-                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 02h",
-                    "mode 03h", "exit 1"}},
-        MemoryCase{"back", 63999,
-                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 02h",
-                    "mode 03h", "exit 1"}},
-        MemoryCase{"stars", 4037 * 16,
-                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 02h",
-                    "mode 03h", "exit 1"}},
-        MemoryCase{"scratch", 4038 * 16,
-                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 13h",
-                    "farmalloc 10", "mode 02h", "mode 03h", "exit 1"}},
-        MemoryCase{"picture", 4698 * 16,
-                   {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 13h",
-                    "farmalloc 10", "refresh off", "farmalloc 10570", "mode 02h", "mode 03h",
-                    "exit 1"}}),
-    [](const testing::TestParamInfo<MemoryCase> &info) { return std::string(info.param.what); });
 
 TEST(Driver, JustEnoughMemoryRunsToTheEnd)
 {

@@ -10,9 +10,8 @@
 
 #include "host/loader.h"
 #include "support/fixture.h"
-#include "support/model.h"
+#include "support/model_check.h"
 
-using testing_support::IntroModel;
 using testing_support::patterned_resource;
 
 namespace {
@@ -41,6 +40,8 @@ struct Case {
     long size;  // for Bytes: the patterned file cut or padded to this size
     uint32_t free_bytes;
     const char *message;  // nullptr: the intro runs to the key and prints nothing
+    // What the program asked of the machine, when the row pins it down: where the run stopped.
+    std::vector<std::string> log;
     friend void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -96,28 +97,21 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
         if (machine.video().mode == 3)
             output_at_text_mode = machine.output().size();
     };
-    IntroModel model(file);
-    int polls = 0;
+    testing_support::ModelCheck check(file);
     display.on_key_poll = [&] {
-        if (testing::Test::HasFailure())
-            return;
-        if (polls == 0)
-            for (int i = 0; i < 256; i++)
-                for (int k = 0; k < 3; k++)
-                    ASSERT_EQ(machine.video().dac[i][k], model.palette[i][k])
-                        << "colour register " << i << ", component " << k;
-        else
-            model.step();
-        ASSERT_TRUE(std::equal(model.screen.begin(), model.screen.end(), machine.frame()))
-            << "frame " << polls;
-        polls++;
+        if (!testing::Test::HasFailure()) {
+            ASSERT_EQ(check.poll(machine), "");
+        }
     };
 
     int status = host::run_intro(machine);
 
     EXPECT_EQ(machine.output(), c.message ? c.message : "");
+    if (!c.log.empty()) {
+        EXPECT_EQ(machine.log(), c.log);
+    }
     EXPECT_EQ(status, c.message ? 1 : 0);
-    EXPECT_EQ(polls, c.message ? 0 : frames + 1) << "the title, then one poll per frame";
+    EXPECT_EQ(check.polls, c.message ? 0 : frames + 1) << "the title, then one poll per frame";
     EXPECT_EQ(output_at_text_mode, 0u) << "nothing is printed before text mode is back";
     EXPECT_EQ(machine.video().mode, 3);
     EXPECT_TRUE(machine.video().refresh);
@@ -128,31 +122,48 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
 }
 
 const uint32_t PLENTY = host::Machine::DEFAULT_FREE;
+const uint32_t FULL = 31753;
+
+// The events of a run that stops at its n-th allocation: the first two are asked for before the
+// display is touched, the palette's scratch block in graphics mode, the picture buffer with the
+// refresh off.
+const std::vector<std::string> ALLOCATIONS = {"open VALDORIN.EXE", "farmalloc 64000",
+                                              "farmalloc 600", "mode 13h", "farmalloc 10",
+                                              "refresh off", "farmalloc 10570"};
+std::vector<std::string> stops_after(size_t events)
+{
+    std::vector<std::string> log(ALLOCATIONS.begin(), ALLOCATIONS.begin() + events);
+    log.insert(log.end(), {"mode 02h", "mode 03h", "exit 1"});
+    return log;
+}
 
 // Each allocation in turn gets too little: back buffer 4,000 paragraphs, star table 38, palette
 // scratch 1, picture buffer 661 (the scratch block is given back before it is taken).
 INSTANTIATE_TEST_SUITE_P(
     ResourceAndMemory, Faults,
     testing::Values(
-        Case{"NoFile", Kind::Missing, 0, PLENTY, CORRUPTED},
-        Case{"Directory", Kind::Directory, 0, PLENTY, CORRUPTED},
-        Case{"Unreadable", Kind::Unreadable, 0, PLENTY, CORRUPTED},
-        Case{"Fifo", Kind::Fifo, 0, PLENTY, CORRUPTED},
-        Case{"Device", Kind::Device, 0, PLENTY, CORRUPTED},
-        Case{"Empty", Kind::Bytes, 0, PLENTY, nullptr},
-        Case{"OneByte", Kind::Bytes, 1, PLENTY, nullptr},
-        Case{"EndsBeforeTheArtwork", Kind::Bytes, 15753, PLENTY, nullptr},
-        Case{"EndsInsideThePanel", Kind::Bytes, 20000, PLENTY, nullptr},
-        Case{"EndsAtThePalette", Kind::Bytes, 30976, PLENTY, nullptr},
-        Case{"EndsBeforeTheTrailer", Kind::Bytes, 31751, PLENTY, nullptr},
-        Case{"Complete", Kind::Bytes, 31753, PLENTY, nullptr},
-        Case{"OneMebibyte", Kind::Bytes, 1 << 20, PLENTY, nullptr},
-        Case{"NoRoomForTheBackBuffer", Kind::Bytes, 31753, 3999 * 16, NO_MEMORY},
-        Case{"NoRoomForTheStars", Kind::Bytes, 31753, 4037 * 16, NO_MEMORY},
-        Case{"NoRoomForThePaletteScratch", Kind::Bytes, 31753, 4038 * 16, NO_MEMORY},
-        Case{"NoRoomForThePicture", Kind::Bytes, 31753, 4698 * 16, NO_MEMORY},
-        Case{"JustEnough", Kind::Bytes, 31753, 4699 * 16, nullptr},
-        Case{"JustEnoughForAShortFile", Kind::Bytes, 20000, 4699 * 16, nullptr}),
+        Case{"NoFile", Kind::Missing, 0, PLENTY, CORRUPTED, stops_after(1)},
+        Case{"Directory", Kind::Directory, 0, PLENTY, CORRUPTED, stops_after(1)},
+        Case{"Unreadable", Kind::Unreadable, 0, PLENTY, CORRUPTED, stops_after(1)},
+        Case{"Fifo", Kind::Fifo, 0, PLENTY, CORRUPTED, stops_after(1)},
+        Case{"Device", Kind::Device, 0, PLENTY, CORRUPTED, stops_after(1)},
+        Case{"Empty", Kind::Bytes, 0, PLENTY, nullptr, {}},
+        Case{"OneByte", Kind::Bytes, 1, PLENTY, nullptr, {}},
+        Case{"EndsBeforeTheArtwork", Kind::Bytes, 15753, PLENTY, nullptr, {}},
+        Case{"EndsInsideThePanel", Kind::Bytes, 20000, PLENTY, nullptr, {}},
+        Case{"EndsAtThePalette", Kind::Bytes, 30976, PLENTY, nullptr, {}},
+        Case{"EndsBeforeTheTrailer", Kind::Bytes, 31751, PLENTY, nullptr, {}},
+        Case{"Complete", Kind::Bytes, FULL, PLENTY, nullptr, {}},
+        Case{"OneMebibyte", Kind::Bytes, 1 << 20, PLENTY, nullptr, {}},
+        Case{"NoFreeMemory", Kind::Bytes, FULL, 0, NO_MEMORY, stops_after(3)},
+        Case{"NoRoomForTheBackBuffer", Kind::Bytes, FULL, 3999 * 16, NO_MEMORY, stops_after(3)},
+        Case{"OneByteShortOfTheBackBuffer", Kind::Bytes, FULL, 63999, NO_MEMORY, stops_after(3)},
+        Case{"NoRoomForTheStars", Kind::Bytes, FULL, 4037 * 16, NO_MEMORY, stops_after(3)},
+        Case{"NoRoomForThePaletteScratch", Kind::Bytes, FULL, 4038 * 16, NO_MEMORY,
+             stops_after(5)},
+        Case{"NoRoomForThePicture", Kind::Bytes, FULL, 4698 * 16, NO_MEMORY, stops_after(7)},
+        Case{"JustEnough", Kind::Bytes, FULL, 4699 * 16, nullptr, {}},
+        Case{"JustEnoughForAShortFile", Kind::Bytes, 20000, 4699 * 16, nullptr, {}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "host/loader.h"
 #include "support/fixture.h"
 #include "support/model.h"
+#include "support/model_check.h"
 
 using testing_support::IntroModel;
 using testing_support::patterned_resource;
@@ -70,30 +71,19 @@ TEST_P(AgainstModel, FramesAndColoursMatch)
 {
     const std::vector<uint8_t> file = GetParam().make();
     const int frames = 700;  // past the first wrap of every star
-    IntroModel model(file);
 
     testing_support::ScratchDir dir;
     dir.write("VALDORIN.EXE", file);
     headless::Headless display(frames);
     host::Machine machine(display);
-    int polls = 0;
+    testing_support::ModelCheck check(file);
     display.on_key_poll = [&] {
-        if (testing::Test::HasFailure())
-            return;
-        if (polls == 0) {
-            for (int i = 0; i < 256; i++)
-                for (int c = 0; c < 3; c++)
-                    ASSERT_EQ(machine.video().dac[i][c], model.palette[i][c])
-                        << "colour register " << i << ", component " << c;
-        } else {
-            model.step();
+        if (!testing::Test::HasFailure()) {
+            ASSERT_EQ(check.poll(machine), "");
         }
-        ASSERT_TRUE(std::equal(model.screen.begin(), model.screen.end(), machine.frame()))
-            << "frame " << polls;
-        polls++;
     };
     EXPECT_EQ(host::run_intro(machine), 0);
-    EXPECT_EQ(polls, frames + 1);
+    EXPECT_EQ(check.polls, frames + 1);
     EXPECT_EQ(machine.output(), "");
 }
 
