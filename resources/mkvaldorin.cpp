@@ -14,15 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "../host/vga.h"
 #include "../tools/png/indexed_png.h"
 #include "../tools/whole_file.h"
+#include "layout.h"
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-const size_t PROGRAM_SLOT = 15753; // the artwork starts at this fixed offset
-const size_t FILE_SIZE = 31753;
+using layout::FILE_SIZE;
+using layout::PROGRAM_SLOT;
 const int LOGO_W = 108, LOGO_H = 43, PANEL_W = 179, PANEL_H = 59;
 
 struct Failure : std::runtime_error {
@@ -85,7 +87,7 @@ std::string check_picture(const png::IndexedImage &image, int width, int height)
     for (size_t i = 0; i < 256; i++) {
         const png::Rgb8 &c = image.palette[i];
         for (uint8_t v : c)
-            if (png::widen(v >> 2) != v) // the level the intro gets would not show as painted
+            if (vga::widen(v >> 2) != v) // the level the intro gets would not show as painted
                 return "palette entry " + std::to_string(i) + " (" + std::to_string(c[0]) + "," +
                        std::to_string(c[1]) + "," + std::to_string(c[2]) +
                        ") is not a 6-bit VGA colour";

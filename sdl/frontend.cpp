@@ -3,6 +3,7 @@
 // The display runs on its own 70.086 Hz clock (ticks.h), not on the monitor's: a retrace wait
 // presents the frame the frame buffer holds, then sleeps until the clock's next tick, so the
 // animation keeps the VGA's pace on any monitor and costs next to nothing between frames.
+#include "../host/vga.h"
 #include "frontend.h"
 
 #include <errno.h>
@@ -45,14 +46,12 @@ static void sleep_until(int64_t when)
     }
 }
 
-static const uint8_t IN_RETRACE = 0x08;
-
 uint8_t Window::status_port(const host::Display &display)
 {
     if (!polls_.begins_retrace())
         return 0;
     retrace_begins(display);
-    return IN_RETRACE;
+    return vga::IN_RETRACE;
 }
 
 void Window::retrace_begins(const host::Display &display)

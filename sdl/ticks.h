@@ -8,10 +8,11 @@
 
 #include <stdint.h>
 
+#include "../host/vga.h"
+
 namespace ticks {
 
-// 70.086 Hz in millihertz: a whole number, so every tick time is an exact quotient.
-constexpr int64_t REFRESH_MILLIHERTZ = 70086;
+constexpr int64_t REFRESH_MILLIHERTZ = vga::REFRESH_MILLIHERTZ;
 constexpr int64_t NS_PER_SECOND = 1000000000;
 
 // Nanoseconds from the start to tick n (n >= 0), rounded down: 14,268,185 for tick 1.

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../host/vga.h"
+
 namespace video {
 
 static const char TITLE[] = "VALDORIN";
@@ -143,16 +145,11 @@ static int next_change(const uint8_t *a, const uint8_t *b, int from, int end)
     return end;
 }
 
-static uint8_t widen(uint8_t level)
-{
-    return (uint8_t)(level << 2 | level >> 4);
-}
-
 void Screen::map_colours(const std::array<host::Rgb, 256> &dac)
 {
     shown_dac_ = dac;
     for (size_t i = 0; i < 256; i++) {
-        uint8_t r = widen(dac[i][0]), g = widen(dac[i][1]), b = widen(dac[i][2]);
+        uint8_t r = vga::widen(dac[i][0]), g = vga::widen(dac[i][1]), b = vga::widen(dac[i][2]);
         colour_[i] = direct_ ? SDL_MapRGB(window_surface_->format, r, g, b)
                              : 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
     }

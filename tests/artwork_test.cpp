@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/vga.h"
+#include "resources/layout.h"
 #include "support/fixture.h"
 #include "tools/png/indexed_png.h"
 
@@ -22,7 +24,10 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 typedef std::array<int, 3> Rgb;
 
-const size_t FILE_SIZE = 31753, LOGO_AT = 15753, PANEL_AT = 20406, PALETTE_AT = 30976;
+using layout::FILE_SIZE;
+using layout::LOGO_AT;
+using layout::PALETTE_AT;
+using layout::PANEL_AT;
 const int LOGO_W = 108, LOGO_H = 43, PANEL_W = 179, PANEL_H = 59;
 
 const Bytes &exe()
@@ -38,7 +43,7 @@ unsigned word(const Bytes &b, size_t at)
 
 Rgb entry(int i)
 {
-    const uint8_t *c = &exe()[PALETTE_AT + 7 + 3 * i];
+    const uint8_t *c = &exe()[layout::PALETTE_LEVELS_AT + 3 * i];
     return {c[0], c[1], c[2]};
 }
 
@@ -161,7 +166,7 @@ png::IndexedImage shipped_picture(size_t at, int width, int height)
     image.pixels = pixels(at, width, height);
     for (int i = 0; i < 256; i++) {
         Rgb c = entry(i);
-        image.palette.push_back({png::widen(c[0]), png::widen(c[1]), png::widen(c[2])});
+        image.palette.push_back({vga::widen(c[0]), vga::widen(c[1]), vga::widen(c[2])});
     }
     return image;
 }
@@ -256,7 +261,7 @@ const BadInput BAD_INPUTS[] = {
      }},
     {"PalettesDisagree", "panel.png",
      [](GoodInputs &in) {
-         in.panel.palette[7] = {png::widen(1), png::widen(2), png::widen(3)};
+         in.panel.palette[7] = {vga::widen(1), vga::widen(2), vga::widen(3)};
          write_png("panel.png", in.panel);
      }},
     {"LogoIsGreyscale", "logo.png",

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "host/vga.h"
 #include "support/fixture.h"
 #include "support/model.h"
 #include "tools/png/indexed_png.h"
@@ -68,7 +69,7 @@ TEST(Capture, TheLastFrameAsAPngWithTheColourRegistersAsItsPalette)
     ASSERT_EQ(image.palette.size(), 256u);
     for (int i = 0; i < 256; i++)
         for (int c = 0; c < 3; c++)
-            ASSERT_EQ(image.palette[i][c], png::widen(model.palette[i][c])) << i << "/" << c;
+            ASSERT_EQ(image.palette[i][c], vga::widen(model.palette[i][c])) << i << "/" << c;
 
     EXPECT_EQ(read_file("frames.raw").size(), 6u * 64000);
 }

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "../../host/vga.h"
+#include "../../resources/layout.h"
 #include "../../tools/png/indexed_png.h"
 
 namespace {
 
 const int WIDTH = 320, HEIGHT = 200;
 const size_t FRAME_BYTES = 64000;
-const long PALETTE_AT = 30976 + 7;  // behind the palette's BSAVE header
 
 int problem(const std::string &what)
 {
@@ -31,12 +32,12 @@ bool read_palette(const char *path, std::vector<png::Rgb8> &palette)
     if (!f)
         return false;
     uint8_t levels[768];
-    bool ok = std::fseek(f, PALETTE_AT, SEEK_SET) == 0 &&
+    bool ok = std::fseek(f, (long)layout::PALETTE_LEVELS_AT, SEEK_SET) == 0 &&
               std::fread(levels, 1, sizeof levels, f) == sizeof levels;
     std::fclose(f);
     for (int i = 0; ok && i < 256; i++)
-        palette.push_back({png::widen(levels[3 * i] & 0x3F), png::widen(levels[3 * i + 1] & 0x3F),
-                           png::widen(levels[3 * i + 2] & 0x3F)});
+        palette.push_back({vga::widen(levels[3 * i] & 0x3F), vga::widen(levels[3 * i + 1] & 0x3F),
+                           vga::widen(levels[3 * i + 2] & 0x3F)});
     return ok;
 }
 
@@ -60,7 +61,8 @@ int main(int argc, char **argv)
 
     std::vector<png::Rgb8> palette;
     if (!read_palette(argv[2], palette))
-        return problem(std::string(argv[2]) + ": no palette at offset 30983");
+        return problem(std::string(argv[2]) + ": no palette at offset " +
+                       std::to_string(layout::PALETTE_LEVELS_AT));
     if (shot.palette.size() < palette.size())
         return std::printf("the screenshot has %zu colours, not 256\n", shot.palette.size()), 1;
     for (size_t i = 0; i < palette.size(); i++) {

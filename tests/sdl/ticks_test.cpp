@@ -2,6 +2,7 @@
 // drift nor slow the animation down when late.
 #include <gtest/gtest.h>
 
+#include "host/vga.h"
 #include "host/machine.h"
 #include "lowlevel/vertretr.h"
 #include "sdl/ticks.h"
@@ -124,7 +125,7 @@ public:
         if (!bits.begins_retrace())
             return 0;
         ticks++;
-        return 0x08;
+        return vga::IN_RETRACE;
     }
     bool key_waiting() override { return false; }
 

@@ -8,6 +8,7 @@
 
 #include "../../headless/headless.h"
 #include "../../host/loader.h"
+#include "../../host/vga.h"
 #include "../png/indexed_png.h"
 
 static const char USAGE[] =
@@ -92,7 +93,7 @@ int main(int argc, char **argv)
             last.pixels.assign(machine.frame(), machine.frame() + FRAME_BYTES);
             last.palette.clear();
             for (const host::Rgb &c : machine.video().dac)
-                last.palette.push_back({png::widen(c[0]), png::widen(c[1]), png::widen(c[2])});
+                last.palette.push_back({vga::widen(c[0]), vga::widen(c[1]), vga::widen(c[2])});
         }
     };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../host/vga.h"
 #include "../png/indexed_png.h"
 
 namespace {
@@ -38,7 +39,7 @@ const int GREY_LEVELS[17] = {0, 4, 8, 12, 16, 20, 24, 28, 32, 35, 39, 43, 47, 51
 double lightness(const Rgb &c)
 {
     auto lin = [](int level) {
-        double v = png::widen((uint8_t)level) / 255.0;
+        double v = vga::widen((uint8_t)level) / 255.0;
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
     double y = 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
@@ -597,7 +598,7 @@ bool write_png(const std::string &path, const Picture &pic, const Palette &pal)
     image.pixels = pic.pixels;
     for (const Rgb &c : pal)
         image.palette.push_back(
-            {png::widen((uint8_t)c.r), png::widen((uint8_t)c.g), png::widen((uint8_t)c.b)});
+            {vga::widen((uint8_t)c.r), vga::widen((uint8_t)c.g), vga::widen((uint8_t)c.b)});
     std::string error;
     if (!png::write_indexed(path, image, error)) {
         std::fprintf(stderr, "drawart: %s\n", error.c_str());

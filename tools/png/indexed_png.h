@@ -18,12 +18,6 @@ struct IndexedImage {
     std::vector<Rgb8> palette;    // up to 256 entries
 };
 
-// A 6-bit colour level widened to 8 bits the way VGA emulators show it; >> 2 gives it back.
-inline uint8_t widen(uint8_t level)
-{
-    return (uint8_t)(level << 2 | level >> 4);
-}
-
 // Writes `image` to `path`; on failure returns false and sets `error` to one line.
 bool write_indexed(const std::string &path, const IndexedImage &image, std::string &error);
 // Reads an 8-bit palette PNG, interlaced or not; on failure returns false and sets `error` to one
