@@ -2,9 +2,13 @@
 #include "os.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 namespace os {
 
@@ -18,6 +22,84 @@ void keep_std_streams_open()
         if (null != -1 && null != fd)
             close(null);
     }
+}
+
+void show_unseen_message(const char *, const char *)
+{
+    // Standard streams are where a POSIX user looks; there is nothing more to show.
+}
+
+static const int64_t NS_PER_SECOND = 1000000000;
+
+int64_t now_ns()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * NS_PER_SECOND + ts.tv_nsec;
+}
+
+void sleep_until(int64_t deadline)
+{
+#ifdef __APPLE__
+    // No clock_nanosleep here: relative sleeps, each for what remains by the clock.
+    for (int64_t now = now_ns(); now < deadline; now = now_ns()) {
+        int64_t left = deadline - now;
+        timespec ts{(time_t)(left / NS_PER_SECOND), (long)(left % NS_PER_SECOND)};
+        nanosleep(&ts, nullptr);
+    }
+#else
+    timespec ts{(time_t)(deadline / NS_PER_SECOND), (long)(deadline % NS_PER_SECOND)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+#endif
+}
+
+static volatile sig_atomic_t break_flag = 0;
+
+static void on_break(int)
+{
+    break_flag = 1;
+}
+
+void catch_breaks()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = on_break;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
+bool break_requested()
+{
+    return break_flag != 0;
+}
+
+FILE *open_regular_file(const char *path)
+{
+    // O_NONBLOCK keeps the open itself from waiting on a FIFO's writer; it is cleared once the
+    // file is known to be regular, where it makes no difference anyway.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    int error = fstat(fd, &st) != 0 ? errno
+                : S_ISREG(st.st_mode) ? 0
+                : S_ISDIR(st.st_mode) ? EISDIR
+                                      : EINVAL;
+    if (error) {
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "rb");
+    if (!f) {
+        error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
 }
 
 }  // namespace os
