@@ -2,12 +2,9 @@
 //
 // Only regular files open: a directory, a device or a pipe by the name asked for fails as a
 // missing file would, and opening never blocks. Reads go to far memory, wrapping as it does.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
 
-#include <cerrno>
-
+#include "../os/os.h"
 #include "../pc/pc.h"
 #include "state.h"
 
@@ -23,19 +20,15 @@ int16_t open(const char *path, uint16_t access)
     m.log.push_back(std::string("open ") + path);
     if ((access & ACCESS_MODE) != OPEN_READ_ONLY)
         return -1;  // the intro only ever reads
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
     int16_t handle = FIRST_HANDLE;
     while (handle < HANDLES && m.files.count(handle))
         handle++;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || handle == HANDLES) {
-        ::close(fd);
+    if (handle == HANDLES)
         return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    m.files[handle] = fd;
+    std::FILE *f = os::open_regular_file(path);
+    if (!f)
+        return -1;
+    m.files[handle] = f;
     return handle;
 }
 
@@ -46,7 +39,9 @@ int32_t lseek(int16_t handle, int32_t offset, int whence)
     if (f == m.files.end() || whence < 0 || whence > 2)
         return -1;
     static const int whences[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    off_t at = ::lseek(f->second, offset, whences[whence]);
+    if (std::fseek(f->second, offset, whences[whence]) != 0)
+        return -1;
+    long at = std::ftell(f->second);
     return at < 0 || at > INT32_MAX ? -1 : (int32_t)at;
 }
 
@@ -59,16 +54,10 @@ uint16_t _dos_read(int16_t handle, farptr buf, uint16_t count, uint16_t *nread)
     if (f == m.files.end())
         return INVALID_HANDLE;
     uint8_t data[0x10000];
-    size_t got = 0;
-    while (got < count) {
-        ssize_t r = ::read(f->second, data + got, count - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 && got == 0)
-            return READ_FAULT;
-        if (r <= 0)
-            break;
-        got += (size_t)r;
+    size_t got = std::fread(data, 1, count, f->second);
+    if (got == 0 && std::ferror(f->second)) {
+        std::clearerr(f->second);
+        return READ_FAULT;
     }
     for (size_t i = 0; i < got; i++)
         pokeb(FP_SEG(buf), (uint16_t)(FP_OFF(buf) + i), data[i]);

@@ -1,8 +1,6 @@
 // machine.cpp - the stand-in PC's life cycle, standard output, the keyboard status and the exit.
 #include "machine.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -76,7 +74,7 @@ size_t Machine::memory_blocks() const { return s_->blocks.size(); }
 void State::end_process()
 {
     for (auto &f : files)
-        close(f.second);
+        std::fclose(f.second);
     files.clear();
     blocks.clear();
 }

@@ -38,8 +38,8 @@ struct State {
     uint16_t arena_start = 0xA000;
     std::map<uint16_t, uint32_t> blocks;
 
-    // Open DOS handles: handle -> host file descriptor.
-    std::map<int16_t, int> files;
+    // Open DOS handles: handle -> host file.
+    std::map<int16_t, std::FILE *> files;
 
     std::jmp_buf exit_jump;
 };

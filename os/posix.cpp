@@ -65,6 +65,7 @@ void catch_breaks()
 {
     struct sigaction sa = {};
     sa.sa_handler = on_break;
+    sa.sa_flags = SA_RESTART;  // a read or write the signal interrupts carries on
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         sigaction(sig, &sa, nullptr);

@@ -6,45 +6,12 @@
 #include "../host/vga.h"
 #include "frontend.h"
 
-#include <errno.h>
-#include <signal.h>
-#include <time.h>
-
 #include <SDL.h>
 
+#include "../os/os.h"
 #include "keys.h"
 
 namespace frontend {
-
-static volatile sig_atomic_t break_requested = 0;
-
-static void on_break(int)
-{
-    break_requested = 1;
-}
-
-void catch_breaks()
-{
-    struct sigaction sa = {};
-    sa.sa_handler = on_break;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
-
-static int64_t now_ns()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (int64_t)ts.tv_sec * ticks::NS_PER_SECOND + ts.tv_nsec;
-}
-
-static void sleep_until(int64_t when)
-{
-    timespec ts{(time_t)(when / ticks::NS_PER_SECOND), (long)(when % ticks::NS_PER_SECOND)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
-}
 
 uint8_t Window::status_port(const host::Display &display)
 {
@@ -56,14 +23,14 @@ uint8_t Window::status_port(const host::Display &display)
 
 void Window::retrace_begins(const host::Display &display)
 {
-    int64_t now = now_ns();
+    int64_t now = os::now_ns();
     ticks::Pacer::Edge edge = pacer_.edge(now);
     if (edge.present) {
         show(display);
         if (pacing_log_)
-            fprintf(pacing_log_, "%lld %lld\n", (long long)edge.tick, (long long)now_ns());
+            fprintf(pacing_log_, "%lld %lld\n", (long long)edge.tick, (long long)os::now_ns());
     }
-    sleep_until(edge.deadline);
+    os::sleep_until(edge.deadline);
     pump_events();
 }
 
@@ -74,7 +41,7 @@ bool Window::key_waiting()
     if (!pumped_since_key_poll_)
         pump_events();
     pumped_since_key_poll_ = false;
-    return key_ || closed_ || break_requested;
+    return key_ || closed_ || os::break_requested();
 }
 
 void Window::pump_events()

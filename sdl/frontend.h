@@ -12,10 +12,6 @@
 
 namespace frontend {
 
-// Ctrl+C in the terminal (SIGINT) and SIGTERM from then on end the run as a key would: the intro
-// finishes normally, so the window closes and the exit status is the intro's own.
-void catch_breaks();
-
 class Window : public host::Frontend {
 public:
     // `screen` is open already; `pacing_log`, when not null, gets one line per frame presented

@@ -4,11 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <string>
 
 #include <SDL.h>
 
 #include "../host/loader.h"
+#include "../os/os.h"
 #include "frontend.h"
 #include "video.h"
 
@@ -22,46 +24,84 @@ static bool in_environment(const char *name)
     return v && *v;
 }
 
-// Only window systems: SDL would otherwise fall back to drawing into memory (offscreen, dummy) or
-// onto the console (KMSDRM), and the run would go unseen. Wayland is asked only where a session
-// could have one, as its library complains on standard error otherwise. An SDL_VIDEODRIVER in
-// the environment still decides first.
-static void prefer_window_systems()
+// A message of valdorin's own, on standard error and, where nobody sees that (Windows, started
+// from the desktop), in a message box.
+static void say(const std::string &text)
+{
+    fputs(text.c_str(), stderr);
+    os::show_unseen_message("valdorin", text.c_str());
+}
+
+static int no_window(const std::string &why)
+{
+    bool no_display = !in_environment("DISPLAY") && !in_environment("WAYLAND_DISPLAY");
+    char line[1024];
+    snprintf(line, sizeof line, NO_WINDOW, no_display ? "no DISPLAY or WAYLAND_DISPLAY set; " : "",
+             why.c_str());
+    say(line);
+    return 1;
+}
+
+// Drivers that draw into memory or read the console's input devices only: a run on them would go
+// unseen.
+static bool shows_nothing(const char *driver)
+{
+    for (const char *blind : {"dummy", "offscreen", "evdev"})
+        if (strcmp(driver, blind) == 0)
+            return true;
+    return false;
+}
+
+// Every video driver SDL has, in its own order of preference, but for those that show nothing,
+// which it would otherwise fall back to. Wayland is left out where no compositor could be reached
+// (its library complains on standard error when it has no runtime folder to look in). An
+// SDL_VIDEODRIVER in the environment still decides first.
+static void leave_out_blind_drivers()
 {
     const char *wayland = getenv("WAYLAND_DISPLAY");
     bool maybe_wayland = in_environment("XDG_RUNTIME_DIR") || (wayland && wayland[0] == '/');
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, maybe_wayland ? "x11,wayland" : "x11");
-}
-
-static int no_window(const char *why)
-{
-    bool no_display = !in_environment("DISPLAY") && !in_environment("WAYLAND_DISPLAY");
-    fprintf(stderr, NO_WINDOW, no_display ? "no DISPLAY or WAYLAND_DISPLAY set; " : "", why);
-    return 1;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+        const char *name = SDL_GetVideoDriver(i);
+        if (shows_nothing(name) || (strcmp(name, "wayland") == 0 && !maybe_wayland))
+            continue;
+        drivers += (drivers.empty() ? "" : ",") + std::string(name);
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
 int main(int argc, char **argv)
 {
+    os::keep_std_streams_open();
     if (argc > 1) {
-        fprintf(stderr, "valdorin: takes no arguments (got '%s'); usage: valdorin\n", argv[1]);
+        say(std::string("valdorin: takes no arguments (got '") + argv[1] + "'); usage: valdorin\n");
         return 2;
     }
-    frontend::catch_breaks();
+    // Ctrl+C in the terminal, SIGTERM, the terminal closing (SIGHUP) and their Windows console
+    // equivalents from then on end the run as a key would: the intro finishes normally, so the
+    // window closes and the exit status is the intro's own.
+    os::catch_breaks();
 
     // The window is made before the intro starts: a run that could not be seen never begins.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    prefer_window_systems();
+    leave_out_blind_drivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return no_window(SDL_GetError());
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (shows_nothing(driver)) {
+        std::string why = std::string("the ") + driver + " video driver shows nothing";  // asked for
+        SDL_Quit();
+        return no_window(why);
+    }
     // X11 can take the few rectangles a frame changes straight from shared memory; through a GL
     // texture, SDL would upload and present the whole window for each of them.
-    if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    if (strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video::Screen screen;
     std::string error;
     if (!screen.open(error)) {
         SDL_Quit();
-        return no_window(error.c_str());
+        return no_window(error);
     }
 
     FILE *pacing_log = nullptr;
@@ -77,6 +117,7 @@ int main(int argc, char **argv)
         host::Machine machine(window);
         machine.echo_output(stdout);
         status = host::run_intro(machine);
+        os::show_unseen_message("VALDORIN", machine.output().c_str());
     }
     screen.close();
     SDL_Quit();

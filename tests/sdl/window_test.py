@@ -2,8 +2,8 @@
 """window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
 
 usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
-CHECK is one of: no-display, title, title-16, keys, close, signals. Each starts its own X server (none for
-no-display) and stops everything it started, whatever happens.
+CHECK is one of: no-display, title, title-16, keys, close, signals, no-resource. Each starts its
+own X server (none for no-display) and stops everything it started, whatever happens.
 """
 import argparse
 import array
@@ -348,7 +348,7 @@ def check_close(args):
 
 def check_signals(args):
     with xserver.Session() as session:
-        for sig in (signal.SIGINT, signal.SIGTERM):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with_run(session, args, lambda run: (run.proc.send_signal(sig),
                                                  run.ended_cleanly(sig.name)))
 
@@ -360,7 +360,12 @@ def check_no_display(args):
                 if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
         # No display at all, and one named but not there (the only server that could answer is
         # one this machine does not run: a display number past any Xvfb's).
-        for name, env in (("unset", base), ("absent", dict(base, DISPLAY=":65000"))):
+        # Drivers that show nothing to anyone count as no display, even when asked for by name.
+        cases = [("unset", base), ("absent", dict(base, DISPLAY=":65000"))]
+        cases += [("absent, SDL_VIDEODRIVER=" + driver,
+                   dict(base, DISPLAY=":65000", SDL_VIDEODRIVER=driver))
+                  for driver in ("dummy", "offscreen", "evdev")]
+        for name, env in cases:
             try:
                 r = subprocess.run([args.valdorin], cwd=d, env=env, capture_output=True, text=True,
                                    stdin=subprocess.DEVNULL, timeout=PATIENCE * 2)
@@ -374,9 +379,31 @@ def check_no_display(args):
             check(r.stdout == "", "DISPLAY %s: output %r" % (name, r.stdout))
 
 
+def check_no_resource(args):
+    # The message goes to standard output, and nowhere else when that is closed: not into the X
+    # connection, which would otherwise get descriptor 1 (and hang the exit in XSync).
+    with xserver.Session() as session, tempfile.TemporaryDirectory(prefix="valdorin-nofile-") as d:
+        for name, shell in (("stdout open", 'exec "$0"'), ("stdout closed", 'exec "$0" >&-')):
+            out = open(os.path.join(d, "out"), "w+")
+            err = open(os.path.join(d, "err"), "w+")
+            proc = session.start(["sh", "-c", shell, args.valdorin], cwd=d, env=session.env(),
+                                 stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            try:
+                status = proc.wait(timeout=PATIENCE)
+            except subprocess.TimeoutExpired:
+                raise Failure("%s: still running after %d s" % (name, PATIENCE))
+            out.seek(0)
+            err.seek(0)
+            printed, messages = out.read(), err.read()
+            check(status == 1, "%s: exit status %d, not 1" % (name, status))
+            want = "VALDORIN.EXE corrupted!\n" if name == "stdout open" else ""
+            check(printed == want, "%s: output %r, not %r" % (name, printed, want))
+            check("corrupted" not in messages, "%s: the message on stderr: %r" % (name, messages))
+
+
 CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
           "keys": check_keys,
-          "close": check_close, "signals": check_signals}
+          "close": check_close, "signals": check_signals, "no-resource": check_no_resource}
 
 
 def main():

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# build-windows.sh - cross-builds the window program for 64-bit Windows into build-windows/:
+# valdorin.exe, and valdorin-windows.zip with it, VALDORIN.EXE and a read-me.
+#
+# Debian has no SDL2 for MinGW, so SDL2 is built from Debian's own source package, as a static
+# library, once per version, into a cache folder of its own (VALDORIN_CACHE, by default
+# ~/.cache/valdorin). VALDORIN.EXE comes from the Linux build in build/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+sdl_version=2.26.5
+target=x86_64-w64-mingw32
+cache=${VALDORIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/valdorin}
+sdl=$cache/sdl2-mingw-$sdl_version
+jobs=$(nproc)
+
+# The archive and suite this machine already installs from: the first suite without a dash in
+# its name (bookworm, not bookworm-updates or bookworm-security).
+main_archive() {
+  apt-get indextargets --format '$(SITE) $(RELEASE)' 'Identifier: Packages' |
+    awk '$2 !~ /[-\/]/ { print; exit }'
+}
+
+# apt-get source through a private apt state in `work`: a deb-src entry of its own and its own
+# index lists and caches, so the machine's apt configuration and state stay as they are.
+fetch_sdl_source() {
+  local work=$1 site suite
+  read -r site suite < <(main_archive) || true
+  if [ -z "${suite:-}" ]; then
+    echo "build-windows: no Debian archive found in the apt sources" >&2
+    exit 1
+  fi
+  mkdir -p "$work/apt/sources" "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n' "$site" "$suite" \
+    >"$work/apt/sources/src.sources"
+  local apt=(apt-get -q -o "Dir::Etc::SourceList=/dev/null"
+    -o "Dir::Etc::SourceParts=$work/apt/sources" -o "Dir::State::Lists=$work/apt/lists"
+    -o "Dir::Cache=$work/apt/cache" -o "APT::Sandbox::User=root")
+  "${apt[@]}" update >/dev/null
+  (cd "$work" && "${apt[@]}" source --only-source libsdl2 >/dev/null)
+}
+
+# SDL2 as a static library for $target, with only what a window needs: no audio, joysticks,
+# haptics or sensors, which the intro never uses and which would double the build.
+build_sdl() {
+  local work=$cache/work-sdl2-$sdl_version
+  rm -rf "$work" "$sdl.new"
+  mkdir -p "$work"
+  echo "build-windows: building SDL2 $sdl_version for $target (once) in $work"
+  fetch_sdl_source "$work"
+  local src
+  src=$(find "$work" -maxdepth 1 -type d -name "libsdl2-$sdl_version*" | head -n 1)
+  if [ -z "$src" ]; then
+    echo "build-windows: the archive's libsdl2 is not $sdl_version:" "$work"/libsdl2-* >&2
+    exit 1
+  fi
+  mkdir -p "$work/build"
+  (cd "$work/build" &&
+    "$src/configure" --host=$target --prefix="$sdl" --disable-shared --enable-static \
+      CC=$target-gcc-posix CXX=$target-g++-posix \
+      --disable-audio --disable-joystick --disable-haptic --disable-hidapi --disable-sensor \
+      >configure.log &&
+    make -j "$jobs" >make.log &&
+    make install DESTDIR="$work/staging" >install.log)
+  # Moved into place only when complete, so an interrupted build is never taken for a cached one.
+  mkdir -p "$(dirname "$sdl")"
+  mv "$work/staging$sdl" "$sdl"
+  rm -rf "$work"
+}
+
+"$top/tools/setup.sh"
+[ -f "$sdl/lib/libSDL2.a" ] || build_sdl
