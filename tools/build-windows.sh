@@ -58,9 +58,12 @@ build_sdl() {
     "$src/configure" --host=$target --prefix="$sdl" --disable-shared --enable-static \
       CC=$target-gcc-posix CXX=$target-g++-posix \
       --disable-audio --disable-joystick --disable-haptic --disable-hidapi --disable-sensor \
-      >configure.log &&
-    make -j "$jobs" >make.log &&
-    make install DESTDIR="$work/staging" >install.log)
+      >configure.log 2>&1 &&
+    make -j "$jobs" >make.log 2>&1 &&
+    make install DESTDIR="$work/staging" >install.log 2>&1) || {
+    echo "build-windows: the SDL2 build failed; its logs are in $work/build" >&2
+    exit 1
+  }
   # Moved into place only when complete, so an interrupted build is never taken for a cached one.
   mkdir -p "$(dirname "$sdl")"
   mv "$work/staging$sdl" "$sdl"
@@ -69,3 +72,26 @@ build_sdl() {
 
 "$top/tools/setup.sh"
 [ -f "$sdl/lib/libSDL2.a" ] || build_sdl
+
+# VALDORIN.EXE from the Linux build: the Windows program reads the very same file.
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build" -j "$jobs" --target valdorin_exe
+
+out=$top/build-windows
+cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$top/tools/windows-toolchain.cmake" \
+  -DSDL2_DIR="$sdl/lib/cmake/SDL2" >/dev/null
+cmake --build "$out" -j "$jobs" --target valdorin
+"$target-strip" "$out/valdorin.exe"
+
+# The zip for a Windows user: one folder with the program, its resource file and a read-me with
+# Windows line ends. Written beside its final name, renamed when complete.
+stage=$(mktemp -d "$out/zip.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/valdorin"
+cp "$out/valdorin.exe" "$top/build/VALDORIN.EXE" "$stage/valdorin/"
+sed 's/$/\r/' "$top/tools/windows-readme.txt" >"$stage/valdorin/README.txt"
+(cd "$stage" && zip -q -9 -X -r valdorin-windows.zip valdorin)
+mv "$stage/valdorin-windows.zip" "$out/valdorin-windows.zip"
+echo "build-windows: $out/valdorin.exe ($(stat -c %s "$out/valdorin.exe") bytes)," \
+  "$out/valdorin-windows.zip"
