@@ -2,13 +2,36 @@
 //
 // Only regular files open: a directory, a device or a pipe by the name asked for fails as a
 // missing file would, and opening never blocks. Reads go to far memory, wrapping as it does.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "../os/os.h"
 #include "../pc/pc.h"
+#include "files.h"
 #include "state.h"
 
+namespace host {
+
+static std::string open_failure;  // why the last open failed: "VALDORIN.EXE: Is a directory"
+
+const std::string &last_open_failure()
+{
+    return open_failure;
+}
+
+}  // namespace host
+
 namespace pc {
+
+static int16_t open_failed(const char *path, int error)
+{
+    // os::open_regular_file says EINVAL for a file that is neither regular nor a directory.
+    host::open_failure = std::string(path) + ": " +
+                         (error == EINVAL ? "not a regular file" : std::strerror(error));
+    return -1;
+}
 
 static const uint16_t ACCESS_MODE = 0x0007;  // the read / write bits of the access flags
 static const int16_t FIRST_HANDLE = 5;         // 0 to 4 are the standard handles
@@ -18,16 +41,17 @@ int16_t open(const char *path, uint16_t access)
 {
     host::State &m = host::state();
     m.log.push_back(std::string("open ") + path);
+    host::open_failure.clear();
     if ((access & ACCESS_MODE) != OPEN_READ_ONLY)
-        return -1;  // the intro only ever reads
+        return open_failed(path, EACCES);  // the intro only ever reads
     int16_t handle = FIRST_HANDLE;
     while (handle < HANDLES && m.files.count(handle))
         handle++;
     if (handle == HANDLES)
-        return -1;
+        return open_failed(path, EMFILE);
     std::FILE *f = os::open_regular_file(path);
     if (!f)
-        return -1;
+        return open_failed(path, errno);
     m.files[handle] = f;
     return handle;
 }
