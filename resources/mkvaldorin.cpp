@@ -4,7 +4,9 @@
 //
 // PROGRAM is the program image (padded to its slot), or "-" for a stand-in. Both pictures must be
 // 8-bit palette PNGs of the exact sizes the intro draws, sharing one 256-colour palette of 6-bit
-// VGA levels. Any problem: one line on stderr, status 1, and OUT is left as it was.
+// VGA levels. Inputs must be regular files; PROGRAM holds at most the 15,753 bytes before the
+// artwork. OUT, when it exists, must be a regular file. Any problem: one line on stderr, status 1,
+// and OUT is left as it was.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "../host/vga.h"
+#include "../os/os.h"
+#include "../tools/output_file.h"
 #include "../tools/png/indexed_png.h"
 #include "../tools/whole_file.h"
 #include "layout.h"
@@ -61,12 +65,8 @@ Bytes read_program(const std::string &path)
         return placeholder();
     Bytes b;
     std::string why;
-    if (!read_whole_file(path, b, why))
+    if (!read_whole_file(path, PROGRAM_SLOT, b, why))
         throw Failure(path, why);
-    if (b.size() > PROGRAM_SLOT)
-        throw Failure(path, "program image is " + std::to_string(b.size()) +
-                                " bytes, more than the " + std::to_string(PROGRAM_SLOT) +
-                                " before the artwork");
     return b;
 }
 
@@ -146,31 +146,23 @@ Bytes assemble(const Bytes &program, const Picture &logo, const Picture &panel)
     return out;
 }
 
-// Writes `bytes` beside `path` and renames the result into place, so OUT is whole or untouched.
-void write_atomically(const std::string &path, const Bytes &bytes)
+void write_whole(const std::string &path, const Bytes &bytes)
 {
-    std::string tmp = path + ".tmp";
-    FILE *f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        throw Failure(tmp, std::strerror(errno));
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    int err = errno;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        err = errno;
-        std::remove(tmp.c_str());
-        throw Failure(path, std::strerror(err));
-    }
-    if (!ok) {
-        std::remove(tmp.c_str());
-        throw Failure(tmp, std::string("write failed: ") + std::strerror(err));
-    }
+    tools::OutputFile out;
+    std::string error;
+    if (!out.open(path, tools::OutputFile::REFUSE, error))
+        throw Failure(error);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size())
+        throw Failure(path, std::string("write failed: ") + std::strerror(errno));
+    if (!out.commit(error))
+        throw Failure(error);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    os::keep_std_streams_open();
     if (argc != 5) {
         std::fprintf(stderr, "usage: mkvaldorin PROGRAM|- LOGO.png PANEL.png OUT\n");
         return 1;
@@ -187,7 +179,7 @@ int main(int argc, char **argv)
         if (out.size() != FILE_SIZE)
             throw Failure(argv[4], "came out " + std::to_string(out.size()) + " bytes, not " +
                                        std::to_string(FILE_SIZE));
-        write_atomically(argv[4], out);
+        write_whole(argv[4], out);
     } catch (const Failure &e) {
         std::fprintf(stderr, "mkvaldorin: %s\n", e.what());
         return 1;

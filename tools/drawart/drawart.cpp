@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "../../host/vga.h"
+#include "../../os/os.h"
+#include "../output_file.h"
 #include "../png/indexed_png.h"
 
 namespace {
@@ -590,7 +592,7 @@ Picture draw_panel()
 
 // ---- Output -------------------------------------------------------------------------------------
 
-bool write_png(const std::string &path, const Picture &pic, const Palette &pal)
+png::IndexedImage indexed(const Picture &pic, const Palette &pal)
 {
     png::IndexedImage image;
     image.width = pic.width;
@@ -599,12 +601,25 @@ bool write_png(const std::string &path, const Picture &pic, const Palette &pal)
     for (const Rgb &c : pal)
         image.palette.push_back(
             {vga::widen((uint8_t)c.r), vga::widen((uint8_t)c.g), vga::widen((uint8_t)c.b)});
+    return image;
+}
+
+// Writes both pictures, each whole or not at all; a failure before the end leaves both files as
+// they were.
+bool write_pngs(const std::string &dir, const Picture &logo, const Picture &panel,
+                const Palette &pal)
+{
+    const std::string logo_path = dir + "/logo.png", panel_path = dir + "/panel.png";
+    tools::OutputFile logo_out, panel_out;
     std::string error;
-    if (!png::write_indexed(path, image, error)) {
+    bool ok = logo_out.open(logo_path, tools::OutputFile::REFUSE, error) &&
+              panel_out.open(panel_path, tools::OutputFile::REFUSE, error) &&
+              png::write_indexed(logo_out.stream(), logo_path, indexed(logo, pal), error) &&
+              png::write_indexed(panel_out.stream(), panel_path, indexed(panel, pal), error) &&
+              logo_out.commit(error) && panel_out.commit(error);
+    if (!ok)
         std::fprintf(stderr, "drawart: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 double zero_share(const Picture &pic)
@@ -646,6 +661,7 @@ std::string check(const Palette &pal, const Picture &logo, const Picture &panel)
 
 int main(int argc, char **argv)
 {
+    os::keep_std_streams_open();
     if (argc != 2) {
         std::fprintf(stderr, "usage: drawart OUTDIR\n");
         return 2;
@@ -658,7 +674,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::string dir = argv[1];
-    if (!write_png(dir + "/logo.png", logo, pal) || !write_png(dir + "/panel.png", panel, pal))
+    if (!write_pngs(dir, logo, panel, pal))
         return 1;
     std::printf("logo %.1f%% open, panel %.1f%% open\n", zero_share(logo) * 100,
                 zero_share(panel) * 100);

@@ -22,6 +22,7 @@ typedef std::vector<uint8_t> Bytes;
 
 const size_t HEADER_BYTES = 32;  // the 28 bytes of fields, rounded up to whole paragraphs
 const size_t PAGE = 512;
+const size_t MAX_IMAGE = 1 << 20;  // all that real mode can address; LIMIT is checked later
 
 [[noreturn]] void fail(const std::string &why)
 {
@@ -33,7 +34,7 @@ Bytes read_file(const char *path)
 {
     Bytes b;
     std::string why;
-    if (!read_whole_file(path, b, why))
+    if (!read_whole_file(path, MAX_IMAGE, b, why))
         fail(std::string(path) + ": " + why);
     return b;
 }

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "../output_file.h"
+#include "../whole_file.h"
 
 namespace png {
 
@@ -14,10 +16,20 @@ static const png_uint_32 MAX_SIDE = 8192;
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE *f) const { std::fclose(f); }
+// A whole PNG file in memory, read from the front.
+struct Source {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
 };
-typedef std::unique_ptr<FILE, FileCloser> File;
+
+void read_source(png_structp p, png_bytep out, size_t length)
+{
+    Source *s = static_cast<Source *>(png_get_io_ptr(p));
+    if (length > s->bytes.size() - s->at)
+        png_error(p, "file ends early");
+    std::memcpy(out, s->bytes.data() + s->at, length);
+    s->at += length;
+}
 
 // libpng reports errors through longjmp; its message is kept for the caller's one line.
 void on_error(png_structp p, png_const_charp message)
@@ -31,13 +43,9 @@ void on_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool write_indexed(const std::string &path, const IndexedImage &image, std::string &error)
+bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &image,
+                   std::string &error)
 {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
     std::vector<png_color> plte;
     for (const Rgb8 &c : image.palette)
         plte.push_back({c[0], c[1], c[2]});
@@ -46,15 +54,15 @@ bool write_indexed(const std::string &path, const IndexedImage &image, std::stri
     png_infop info = p ? png_create_info_struct(p) : nullptr;
     if (!info) {
         png_destroy_write_struct(&p, nullptr);
-        error = path + ": out of memory";
+        error = name + ": out of memory";
         return false;
     }
     if (setjmp(png_jmpbuf(p))) {
         png_destroy_write_struct(&p, &info);
-        error = path + ": " + why;
+        error = name + ": " + why;
         return false;
     }
-    png_init_io(p, f.get());
+    png_init_io(p, out);
     png_set_IHDR(p, info, (png_uint_32)image.width, (png_uint_32)image.height, 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -64,27 +72,31 @@ bool write_indexed(const std::string &path, const IndexedImage &image, std::stri
         png_write_row(p, &image.pixels[(size_t)y * image.width]);
     png_write_end(p, nullptr);
     png_destroy_write_struct(&p, &info);
-    // Some file systems report a failed write only when the file is closed.
-    bool failed = std::ferror(f.get()) != 0;
-    if (std::fclose(f.release()) != 0 || failed) {
-        error = path + ": " + std::strerror(errno);
+    if (std::ferror(out)) {
+        error = name + ": write failed: " + std::strerror(errno);
         return false;
     }
     return true;
 }
 
+bool write_indexed(const std::string &path, const IndexedImage &image, std::string &error)
+{
+    tools::OutputFile out;
+    return out.open(path, tools::OutputFile::REFUSE, error) &&
+           write_indexed(out.stream(), path, image, error) && out.commit(error);
+}
+
 bool read_indexed(const std::string &path, IndexedImage &image, std::string &error)
 {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
+    Source file;
+    if (!read_whole_file(path, MAX_FILE_BYTES, file.bytes, error)) {
+        error = path + ": " + error;
         return false;
     }
     // Checked before libpng sees the file, so that something else entirely, however short, is
     // called what it is rather than a damaged PNG.
-    png_byte signature[8];
-    if (std::fread(signature, 1, sizeof signature, f.get()) != sizeof signature ||
-        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    const size_t SIGNATURE = 8;
+    if (file.bytes.size() < SIGNATURE || png_sig_cmp(file.bytes.data(), 0, SIGNATURE) != 0) {
         error = path + ": not a PNG file";
         return false;
     }
@@ -101,8 +113,9 @@ bool read_indexed(const std::string &path, IndexedImage &image, std::string &err
         error = path + ": damaged PNG: " + why;
         return false;
     }
-    png_init_io(p, f.get());
-    png_set_sig_bytes(p, sizeof signature);
+    file.at = SIGNATURE;
+    png_set_read_fn(p, &file, read_source);
+    png_set_sig_bytes(p, SIGNATURE);
     // The header alone decides how much is allocated; no picture of ours comes near this.
     png_set_user_limits(p, MAX_SIDE, MAX_SIDE);
     png_read_info(p, info);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,20 @@ struct IndexedImage {
     std::vector<Rgb8> palette;    // up to 256 entries
 };
 
-// Writes `image` to `path`; on failure returns false and sets `error` to one line.
+// The largest PNG file read. The intro's pictures take about 11 KB even stored uncompressed, and a
+// 640 x 400 screenshot 260 KB; a megabyte leaves room for whatever a paint program adds (colour
+// profile, text, thumbnail) while nothing endless or absurd is ever read into memory.
+const size_t MAX_FILE_BYTES = 1 << 20;
+
+// Writes `image` to `path`, whole or not at all (a regular file only); on failure returns false
+// and sets `error` to one line.
 bool write_indexed(const std::string &path, const IndexedImage &image, std::string &error);
-// Reads an 8-bit palette PNG, interlaced or not; on failure returns false and sets `error` to one
-// line naming the file.
+// Writes `image` to `out`, an open stream that messages call `name`; the caller flushes and closes
+// it. On failure returns false and sets `error` to one line.
+bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &image,
+                   std::string &error);
+// Reads an 8-bit palette PNG, interlaced or not, from a regular file of at most MAX_FILE_BYTES;
+// on failure returns false and sets `error` to one line naming the file.
 bool read_indexed(const std::string &path, IndexedImage &image, std::string &error);
 
 }  // namespace png

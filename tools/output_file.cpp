@@ -1,0 +1,155 @@
+// output_file.cpp - a named output written whole or not at all, through a temporary file.
+#include "output_file.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace tools {
+
+namespace {
+
+std::string why(const std::string &path, int err)
+{
+    return path + ": " + std::strerror(err);
+}
+
+// The permissions a file made by fopen would get: read and write for all, less the umask.
+mode_t default_mode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool OutputFile::open(const std::string &path, NonRegular non_regular, std::string &error)
+{
+    discard();
+    if (path.empty()) {
+        error = "an empty name names no file";
+        return false;
+    }
+    std::string target = path;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link that leads nowhere is replaced, like a missing file; rename would do that anyway.
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved))
+            target = resolved;
+    }
+    bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+        error = why(path, errno);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
+            error = why(path, EISDIR);
+            return false;
+        }
+        if (non_regular == REFUSE) {
+            error = path + ": not a regular file";
+            return false;
+        }
+        stream_ = std::fopen(target.c_str(), "wb");
+        if (!stream_) {
+            error = why(path, errno);
+            return false;
+        }
+        name_ = path;
+        return true;
+    }
+
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) {
+        error = why(path, EISDIR);
+        return false;
+    }
+    std::string pattern = (slash == std::string::npos ? "" : folder) + base + ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        error = why(path, errno);
+        return false;
+    }
+    // mkstemp makes the file private; the result gets what the file it replaces had.
+    fchmod(fd, exists ? st.st_mode & 07777 : default_mode());
+    stream_ = fdopen(fd, "wb");
+    if (!stream_) {
+        int err = errno;
+        close(fd);
+        unlink(name.data());
+        error = why(path, err);
+        return false;
+    }
+    name_ = path;
+    target_ = target;
+    temporary_ = name.data();
+    return true;
+}
+
+void OutputFile::open_standard_output()
+{
+    discard();
+    stream_ = stdout;
+    name_ = "standard output";
+}
+
+bool OutputFile::commit(std::string &error)
+{
+    if (!stream_) {
+        error = name_ + ": not open";
+        return false;
+    }
+    int err = 0;
+    errno = 0;
+    if (std::fflush(stream_) != 0 || std::ferror(stream_))
+        err = errno ? errno : EIO;
+    if (stream_ == stdout) {
+        stream_ = nullptr;
+        if (err)
+            error = name_ + ": write failed: " + std::strerror(err);
+        return err == 0;
+    }
+    // Some file systems report a failed write only at fsync or close.
+    if (!err && !temporary_.empty() && fsync(fileno(stream_)) != 0)
+        err = errno;
+    if (std::fclose(stream_) != 0 && !err)
+        err = errno;
+    stream_ = nullptr;
+    if (err) {
+        error = name_ + ": write failed: " + std::strerror(err);
+        discard();
+        return false;
+    }
+    if (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error = why(name_, errno);
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void OutputFile::discard()
+{
+    if (stream_ && stream_ != stdout)
+        std::fclose(stream_);
+    stream_ = nullptr;
+    if (!temporary_.empty())
+        unlink(temporary_.c_str());
+    temporary_.clear();
+    target_.clear();
+}
+
+}  // namespace tools
