@@ -1,20 +1,32 @@
 // capture.cpp - valdorin-capture: runs the intro on the headless PC, in the current directory, and
 // writes its frames as raw bytes or the last one as a PNG.
+//
+// A named output is written whole or not at all (see output_file.h); a FIFO or a device is written
+// directly, and "-" is standard output. The intro's messages go to standard output as it prints
+// them, or to standard error when standard output carries the frames or the picture.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "../../headless/headless.h"
+#include "../../host/files.h"
 #include "../../host/loader.h"
 #include "../../host/vga.h"
+#include "../../os/os.h"
+#include "../output_file.h"
 #include "../png/indexed_png.h"
 
 static const char USAGE[] =
-    "usage: valdorin-capture [--frames N] [--raw FILE|-] [--png FILE] [--free-memory BYTES]";
+    "usage: valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]";
 static const int TOOL_ERROR = 2;
 static const size_t FRAME_BYTES = 64000;
+static const char RESOURCE[] = "VALDORIN.EXE";  // what the intro opens, in the current directory
 
 struct Options {
     long frames = 640;
@@ -52,6 +64,8 @@ static Options parse(int argc, char **argv)
         if (i + 1 >= argc)
             usage_error(a + " needs a value");
         const char *v = argv[++i];
+        if ((a == "--raw" || a == "--png") && *v == '\0')
+            usage_error(a + " needs a file name, or - for standard output");
         if (a == "--frames")
             o.frames = parse_number("--frames", v, 100000000L);
         else if (a == "--raw")
@@ -64,30 +78,109 @@ static Options parse(int argc, char **argv)
     return o;
 }
 
+// What a path names, to tell whether two names are one file: its device and inode when it
+// exists, otherwise its folder's real path and its own name.
+struct Identity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+
+    bool operator==(const Identity &o) const
+    {
+        return exists == o.exists &&
+               (exists ? device == o.device && inode == o.inode : name == o.name);
+    }
+};
+
+static Identity identify(const std::string &path)
+{
+    Identity id;
+    struct stat st;
+    if (path == "-" ? fstat(1, &st) == 0 : stat(path.c_str(), &st) == 0) {
+        id.exists = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        return id;
+    }
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    char real[PATH_MAX];
+    id.name = (realpath(folder.c_str(), real) ? std::string(real) : folder) + "/" +
+              path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return id;
+}
+
+// Outputs that cannot work are refused before anything is opened for writing: the resource file
+// would be emptied before the intro reads it, and one file cannot take two outputs.
+static void check_outputs(const Options &o)
+{
+    if (o.raw == "-" && o.png == "-")
+        usage_error("--raw - and --png - cannot both go to standard output");
+    Identity resource = identify(RESOURCE);
+    const std::pair<const char *, const std::string *> outputs[] = {{"--raw", &o.raw},
+                                                                    {"--png", &o.png}};
+    for (const auto &out : outputs) {
+        // A resource file that is missing cannot be clobbered; the intro just says it is.
+        if (!out.second->empty() && resource.exists && identify(*out.second) == resource)
+            usage_error(std::string(out.first) + " " + *out.second + " is " + RESOURCE +
+                        ", the file the intro reads");
+    }
+    if (!o.raw.empty() && !o.png.empty() && identify(o.raw) == identify(o.png))
+        usage_error("--raw and --png name the same file");
+}
+
+static void open_output(tools::OutputFile &out, const std::string &path)
+{
+    if (path == "-") {
+        out.open_standard_output();
+        return;
+    }
+    std::string error;
+    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error)) {
+        std::fprintf(stderr, "valdorin-capture: %s\n", error.c_str());
+        std::exit(TOOL_ERROR);
+    }
+}
+
+// The headless display, with a key pressed as soon as a frame cannot be written: the run ends at
+// that very poll, however many frames were asked for.
+class CaptureDisplay : public headless::Headless {
+public:
+    using Headless::Headless;
+    bool key_waiting() override { return Headless::key_waiting() || stop; }
+    bool stop = false;
+};
+
 int main(int argc, char **argv)
 {
+    os::keep_std_streams_open();
     Options o = parse(argc, argv);
+    check_outputs(o);
 
-    FILE *raw = nullptr;
-    if (!o.raw.empty()) {
-        raw = o.raw == "-" ? stdout : std::fopen(o.raw.c_str(), "wb");
-        if (!raw) {
-            std::fprintf(stderr, "valdorin-capture: %s: %s\n", o.raw.c_str(), std::strerror(errno));
-            return TOOL_ERROR;
-        }
-    }
+    tools::OutputFile raw, png;
+    if (!o.raw.empty())
+        open_output(raw, o.raw);
+    if (!o.png.empty())
+        open_output(png, o.png);
 
-    headless::Headless display(o.frames);
+    CaptureDisplay display(o.frames);
     host::Machine machine(display, o.free_memory);
-    machine.echo_output(stdout);
+    machine.echo_output(o.raw == "-" || o.png == "-" ? stderr : stdout);
 
     // Every key poll comes right after the title copy or a frame: that is when a frame is whole.
     png::IndexedImage last;
-    bool raw_failed = false;
+    std::string write_error;
     display.on_key_poll = [&] {
-        if (raw && std::fwrite(machine.frame(), 1, FRAME_BYTES, raw) != FRAME_BYTES)
-            raw_failed = true;
-        if (!o.png.empty()) {
+        if (raw.stream() && !display.stop) {
+            errno = 0;
+            if (std::fwrite(machine.frame(), 1, FRAME_BYTES, raw.stream()) != FRAME_BYTES ||
+                std::fflush(raw.stream()) != 0) {
+                write_error = raw.name() + ": write failed: " + std::strerror(errno ? errno : EIO);
+                display.stop = true;
+            }
+        }
+        if (png.stream()) {
             last.width = 320;
             last.height = 200;
             last.pixels.assign(machine.frame(), machine.frame() + FRAME_BYTES);
@@ -99,16 +192,21 @@ int main(int argc, char **argv)
 
     int status = host::run_intro(machine);
 
-    if (raw && (std::fflush(raw) != 0 || raw_failed || (raw != stdout && std::fclose(raw) != 0))) {
-        std::fprintf(stderr, "valdorin-capture: %s: write failed\n", o.raw.c_str());
-        return TOOL_ERROR;
+    if (!host::last_open_failure().empty())
+        std::fprintf(stderr, "valdorin-capture: %s\n", host::last_open_failure().c_str());
+
+    if (write_error.empty() && raw.stream())
+        raw.commit(write_error);
+    if (write_error.empty() && png.stream()) {
+        // No frame, no picture: the intro ended before it showed one.
+        if (last.pixels.empty())
+            png.discard();
+        else if (png::write_indexed(png.stream(), png.name(), last, write_error))
+            png.commit(write_error);
     }
-    if (!o.png.empty() && !last.pixels.empty()) {
-        std::string error;
-        if (!png::write_indexed(o.png, last, error)) {
-            std::fprintf(stderr, "valdorin-capture: %s\n", error.c_str());
-            return TOOL_ERROR;
-        }
+    if (!write_error.empty()) {
+        std::fprintf(stderr, "valdorin-capture: %s\n", write_error.c_str());
+        return TOOL_ERROR;
     }
     return status;
 }
