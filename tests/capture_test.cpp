@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "host/vga.h"
 #include "support/fixture.h"
@@ -12,8 +16,12 @@
 
 using testing_support::read_file;
 using testing_support::ScratchDir;
+namespace fs = std::filesystem;
 
 namespace {
+
+// Every run is bounded in time, so that one that blocks or runs on fails instead of hanging.
+const char TIME_LIMIT[] = "timeout -k 5 30 ";
 
 struct Result {
     int status;
@@ -23,7 +31,8 @@ struct Result {
 // Runs the capture tool with `args` in the current directory.
 Result capture(const std::string &args)
 {
-    std::string command = std::string("'") + CAPTURE_PATH + "' " + args + " >out.txt 2>err.txt";
+    std::string command =
+        std::string(TIME_LIMIT) + "'" + CAPTURE_PATH + "' " + args + " >out.txt 2>err.txt";
     int raw = std::system(command.c_str());
     std::vector<uint8_t> out = read_file("out.txt"), err = read_file("err.txt");
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
@@ -32,7 +41,17 @@ Result capture(const std::string &args)
 
 class BadOption : public testing::TestWithParam<const char *> {};
 
-TEST_P(BadOption, GetsAOneLineUsageErrorAndStatus2)
+// The names in the current folder, sorted.
+std::vector<std::string> folder_names()
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry &e : fs::directory_iterator("."))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(BadOption, GetsAOneLineUsageErrorAndStatus2BeforeWritingAnything)
 {
     ScratchDir dir;
     dir.write("VALDORIN.EXE", testing_support::shipped_resource());
@@ -42,11 +61,18 @@ TEST_P(BadOption, GetsAOneLineUsageErrorAndStatus2)
     EXPECT_EQ(r.err.rfind("valdorin-capture: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("usage: "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(read_file("VALDORIN.EXE"), testing_support::shipped_resource());
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"VALDORIN.EXE", "err.txt", "out.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, BadOption,
-                         testing::Values("--bogus", "--frames", "--frames -1", "--frames 12x",
-                                         "--free-memory 99999999", "extra"));
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadOption,
+    testing::Values("--bogus", "--frames", "--frames -1", "--frames 12x", "--free-memory 99999999",
+                    "extra", "--raw ''", "--png ''", "--raw - --png -",
+                    // The resource file would be emptied before the intro reads it.
+                    "--raw VALDORIN.EXE", "--png VALDORIN.EXE", "--png ./VALDORIN.EXE",
+                    // One file cannot take both outputs.
+                    "--raw x --png x", "--raw ./x --png x", "--raw /dev/null --png /dev/null"));
 
 TEST(Capture, TheLastFrameAsAPngWithTheColourRegistersAsItsPalette)
 {
@@ -80,8 +106,9 @@ TEST(Capture, PassesTheIntrosMessageAndStatusThrough)
     Result r = capture("--frames 0 --raw frames.raw --png last.png");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "VALDORIN.EXE corrupted!\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(read_file("frames.raw").empty()) << "no frame was ever shown";
+    EXPECT_EQ(r.err, "valdorin-capture: VALDORIN.EXE: No such file or directory\n");
+    EXPECT_EQ(fs::file_size("frames.raw"), 0u) << "no frame was ever shown";
+    EXPECT_FALSE(fs::exists("last.png")) << "nor a last one";
 }
 
 TEST(Capture, FreeMemoryIsTheProgramsToFind)
@@ -92,5 +119,148 @@ TEST(Capture, FreeMemoryIsTheProgramsToFind)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Not enough memory error!\n");
 }
+
+// ---- Hard edges: what the shell, the file system or a careless user hands the tool ------------
+
+struct Edge {
+    const char *name;
+    // A shell script run in a folder holding the shipped VALDORIN.EXE, $CAP being the tool; its
+    // standard output and error go to out.txt and err.txt unless it redirects them.
+    const char *script;
+    int status;
+    const char *out, *err;        // what standard output and standard error hold, exactly
+    void (*check)(const Result &);  // what the run must have left behind
+};
+
+void PrintTo(const Edge &e, std::ostream *os)
+{
+    *os << e.script;
+}
+
+Result run_script(const std::string &script)
+{
+    std::ofstream("run.sh") << script << "\n";
+    std::string command =
+        std::string("CAP='") + CAPTURE_PATH + "' " + TIME_LIMIT + "sh run.sh >out.txt 2>err.txt";
+    int raw = std::system(command.c_str());
+    std::vector<uint8_t> out = read_file("out.txt"), err = read_file("err.txt");
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
+            std::string(err.begin(), err.end())};
+}
+
+uintmax_t size_of(const char *path)
+{
+    std::error_code e;
+    uintmax_t size = fs::file_size(path, e);
+    return e ? (uintmax_t)-1 : size;
+}
+
+void resource_untouched()
+{
+    EXPECT_EQ(read_file("VALDORIN.EXE"), testing_support::shipped_resource());
+}
+
+class HardEdge : public testing::TestWithParam<Edge> {};
+
+TEST_P(HardEdge, EndsAtOnceLeavingNoPartOrTemporaryFile)
+{
+    if (std::string(GetParam().name) == "ResourceUnreadable" && geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    ScratchDir dir;
+    dir.write("VALDORIN.EXE", testing_support::shipped_resource());
+    Result r = run_script(GetParam().script);
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
+    EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_EQ(r.err, GetParam().err);
+    GetParam().check(r);
+    for (const std::string &name : folder_names())
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " left behind";
+}
+
+const Edge EDGES[] = {
+    // Descriptor 1 closed: whatever the tool opens first must not become standard output.
+    {"StdoutClosed", "$CAP --free-memory 10 --raw x.raw >&-", 1, "", "",
+     [](const Result &) { EXPECT_EQ(size_of("x.raw"), 0u); }},
+    {"RawIsTheResourceThroughALink", "ln -s VALDORIN.EXE link && $CAP --raw link", 2, "",
+     "valdorin-capture: --raw link is VALDORIN.EXE, the file the intro reads; usage: "
+     "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
+     [](const Result &) { resource_untouched(); }},
+    {"PngIsTheResourceThroughAHardLink", "ln VALDORIN.EXE hard && $CAP --png hard", 2, "",
+     "valdorin-capture: --png hard is VALDORIN.EXE, the file the intro reads; usage: "
+     "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
+     [](const Result &) { resource_untouched(); }},
+    {"StdoutIsTheResource", "$CAP --raw - >>VALDORIN.EXE", 2, "",
+     "valdorin-capture: --raw - is VALDORIN.EXE, the file the intro reads; usage: "
+     "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
+     [](const Result &) { resource_untouched(); }},
+    {"PngToStdout", "$CAP --frames 5 --png - >shot.png", 0, "", "",
+     [](const Result &) {
+         testing_support::IntroModel model(testing_support::shipped_resource());
+         for (int i = 0; i < 5; i++)
+             model.step();
+         png::IndexedImage image;
+         std::string error;
+         ASSERT_TRUE(png::read_indexed("shot.png", image, error)) << error;
+         EXPECT_EQ(image.pixels, model.screen);
+         EXPECT_FALSE(fs::exists("-"));
+     }},
+    // The largest run asked for takes minutes; each of these must end at its first write.
+    {"RawToAFullDevice", "$CAP --frames 100000000 --raw /dev/full --png x.png", 2, "",
+     "valdorin-capture: /dev/full: write failed: No space left on device\n",
+     [](const Result &) { EXPECT_FALSE(fs::exists("x.png")); }},
+    {"RawToAClosedPipeWithSigpipeIgnored",
+     "trap '' PIPE\n"
+     "{ $CAP --frames 100000000 --raw -; echo $? >status; } | head -c 1 >/dev/null\n"
+     "exit $(cat status)",
+     2, "", "valdorin-capture: standard output: write failed: Broken pipe\n",
+     [](const Result &) {}},
+    {"PngFolderMissing", "$CAP --frames 100000000 --png nowhere/x.png --raw x.raw", 2, "",
+     "valdorin-capture: nowhere/x.png: No such file or directory\n",
+     [](const Result &) { EXPECT_FALSE(fs::exists("x.raw")); }},
+    // A write that fails half way (the file size limit here) leaves the old file as it was.
+    {"RawCutShort", "echo old >x.raw; trap '' XFSZ; ulimit -f 100; $CAP --frames 5 --raw x.raw", 2,
+     "", "valdorin-capture: x.raw: write failed: File too large\n",
+     [](const Result &) {
+         EXPECT_EQ(read_file("x.raw"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+     }},
+    {"PngCutShort", "echo old >x.png; trap '' XFSZ; ulimit -f 1; $CAP --frames 5 --png x.png", 2,
+     "", "valdorin-capture: x.png: write failed: File too large\n",
+     [](const Result &) {
+         EXPECT_EQ(read_file("x.png"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+     }},
+    // Not regular files: written directly, and left what they were.
+    {"RawToAFifo", "mkfifo ff && { cat ff >got.raw & $CAP --frames 2 --raw ff; wait; }", 0, "", "",
+     [](const Result &) {
+         EXPECT_EQ(size_of("got.raw"), 3u * 64000);
+         EXPECT_TRUE(fs::is_fifo("ff"));
+     }},
+    {"RawAndPngToDevNull", "$CAP --frames 2 --raw /dev/null && $CAP --frames 2 --png /dev/null", 0,
+     "", "", [](const Result &) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+    // Written through a link to the file it leads to.
+    {"RawThroughALink", "ln -s real.raw link.raw && $CAP --frames 1 --raw link.raw", 0, "", "",
+     [](const Result &) {
+         EXPECT_TRUE(fs::is_symlink("link.raw"));
+         EXPECT_EQ(size_of("real.raw"), 2u * 64000);
+     }},
+    // The program's messages stay out of a frame stream on standard output.
+    {"MessageWithFramesOnStdout", "$CAP --free-memory 10 --raw - >frames.raw", 1, "",
+     "Not enough memory error!\n", [](const Result &) { EXPECT_EQ(size_of("frames.raw"), 0u); }},
+    {"MessageWithPngOnStdout", "$CAP --free-memory 10 --png - >shot.png", 1, "",
+     "Not enough memory error!\n", [](const Result &) { EXPECT_EQ(size_of("shot.png"), 0u); }},
+    // The program's own message on standard output; the cause the system gave on standard error.
+    {"ResourceMissing", "rm VALDORIN.EXE && $CAP", 1, "VALDORIN.EXE corrupted!\n",
+     "valdorin-capture: VALDORIN.EXE: No such file or directory\n", [](const Result &) {}},
+    {"ResourceIsAFolder", "rm VALDORIN.EXE && mkdir VALDORIN.EXE && $CAP", 1,
+     "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: Is a directory\n",
+     [](const Result &) {}},
+    {"ResourceIsAFifo", "rm VALDORIN.EXE && mkfifo VALDORIN.EXE && $CAP", 1,
+     "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: not a regular file\n",
+     [](const Result &) {}},
+    {"ResourceUnreadable", "chmod 000 VALDORIN.EXE && $CAP", 1, "VALDORIN.EXE corrupted!\n",
+     "valdorin-capture: VALDORIN.EXE: Permission denied\n", [](const Result &) {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Capture, HardEdge, testing::ValuesIn(EDGES),
+                         [](const testing::TestParamInfo<Edge> &p) { return p.param.name; });
 
 }  // namespace

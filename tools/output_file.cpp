@@ -38,11 +38,19 @@ bool OutputFile::open(const std::string &path, NonRegular non_regular, std::stri
     }
     std::string target = path;
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // A link that leads nowhere is replaced, like a missing file; rename would do that anyway.
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved))
-            target = resolved;
+    for (int links = 0; lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode); links++) {
+        // Followed by hand rather than by realpath, so that a link to a file not yet made leads
+        // to where that file will be.
+        char to[PATH_MAX];
+        ssize_t n = readlink(target.c_str(), to, sizeof to);
+        if (links == 40 || n < 0) {
+            error = why(path, links == 40 ? ELOOP : errno);
+            return false;
+        }
+        std::string next(to, (size_t)n);
+        size_t slash = target.rfind('/');
+        bool relative = next[0] != '/' && slash != std::string::npos;
+        target = relative ? target.substr(0, slash + 1) + next : next;
     }
     bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {

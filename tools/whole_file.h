@@ -28,8 +28,9 @@ inline bool read_whole_file(const std::string &path, size_t max_bytes, std::vect
     errno = 0;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         int err = errno;
-        error = err ? std::strerror(err) : S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
-                                                              : "not a regular file";
+        error = err                   ? std::strerror(err)
+                : S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                                      : "not a regular file";
         close(fd);
         return false;
     }

@@ -130,17 +130,20 @@ static void check_outputs(const Options &o)
         usage_error("--raw and --png name the same file");
 }
 
-static void open_output(tools::OutputFile &out, const std::string &path)
+static bool open_output(tools::OutputFile &out, const std::string &path)
 {
+    if (path.empty())
+        return true;
     if (path == "-") {
         out.open_standard_output();
-        return;
+        return true;
     }
     std::string error;
     if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error)) {
         std::fprintf(stderr, "valdorin-capture: %s\n", error.c_str());
-        std::exit(TOOL_ERROR);
+        return false;
     }
+    return true;
 }
 
 // The headless display, with a key pressed as soon as a frame cannot be written: the run ends at
@@ -158,11 +161,10 @@ int main(int argc, char **argv)
     Options o = parse(argc, argv);
     check_outputs(o);
 
+    // Both are opened before the run, so that a picture that cannot be written is known at once.
     tools::OutputFile raw, png;
-    if (!o.raw.empty())
-        open_output(raw, o.raw);
-    if (!o.png.empty())
-        open_output(png, o.png);
+    if (!open_output(raw, o.raw) || !open_output(png, o.png))
+        return TOOL_ERROR;
 
     CaptureDisplay display(o.frames);
     host::Machine machine(display, o.free_memory);

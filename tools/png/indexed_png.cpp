@@ -31,6 +31,27 @@ void read_source(png_structp p, png_bytep out, size_t length)
     s->at += length;
 }
 
+// Where a PNG being written goes, and why the first write that failed did.
+struct Sink {
+    std::FILE *out;
+    int error = 0;
+};
+
+void write_sink(png_structp p, png_bytep data, size_t length)
+{
+    Sink *s = static_cast<Sink *>(png_get_io_ptr(p));
+    errno = 0;
+    if (std::fwrite(data, 1, length, s->out) != length) {
+        s->error = errno ? errno : EIO;
+        png_error(p, "write failed");
+    }
+}
+
+void flush_sink(png_structp p)
+{
+    std::fflush(static_cast<Sink *>(png_get_io_ptr(p))->out);
+}
+
 // libpng reports errors through longjmp; its message is kept for the caller's one line.
 void on_error(png_structp p, png_const_charp message)
 {
@@ -50,6 +71,7 @@ bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &
     for (const Rgb8 &c : image.palette)
         plte.push_back({c[0], c[1], c[2]});
     std::string why;
+    Sink sink{out};
     png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_error, on_warning);
     png_infop info = p ? png_create_info_struct(p) : nullptr;
     if (!info) {
@@ -59,10 +81,11 @@ bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &
     }
     if (setjmp(png_jmpbuf(p))) {
         png_destroy_write_struct(&p, &info);
-        error = name + ": " + why;
+        error = name + ": " +
+                (sink.error ? "write failed: " + std::string(std::strerror(sink.error)) : why);
         return false;
     }
-    png_init_io(p, out);
+    png_set_write_fn(p, &sink, write_sink, flush_sink);
     png_set_IHDR(p, info, (png_uint_32)image.width, (png_uint_32)image.height, 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
