@@ -1,7 +1,7 @@
 // artwork_test.cpp - the built VALDORIN.EXE byte by byte, its artwork's colours, and mkvaldorin.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -142,19 +142,26 @@ TEST_F(Artwork, PanelUsesOnlyItsGreys)
 // ---- mkvaldorin
 // ----------------------------------------------------------------------------------
 
-struct Result {
-    int status;
-    std::string err;
-};
+using Result = testing_support::RunResult;
+
+// Runs `script` in the current directory, $MKV being mkvaldorin and $DRAWART drawart.
+Result run(const std::string &script)
+{
+    return testing_support::run_script(script, std::string("MKV='") + MKVALDORIN_PATH +
+                                                   "' DRAWART='" + DRAWART_PATH + "'");
+}
 
 // Runs mkvaldorin in the current directory on prog.bin, logo.png and panel.png, making out.exe.
 Result mkvaldorin()
 {
-    std::string command =
-        std::string("'") + MKVALDORIN_PATH + "' prog.bin logo.png panel.png out.exe 2>err.txt";
-    int raw = std::system(command.c_str());
-    Bytes err = read_file("err.txt");
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(err.begin(), err.end())};
+    return run("$MKV prog.bin logo.png panel.png out.exe");
+}
+
+// No temporary file is left in the current directory.
+void no_temporary_file()
+{
+    for (const std::string &name : testing_support::folder_names())
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << " left behind";
 }
 
 // A picture of the shipped file as the artist's PNG, palette widened to 8 bits a level.
@@ -201,7 +208,7 @@ TEST_F(Artwork, MkvaldorinRebuildsTheFileFromItsPictures)
     expected.resize(LOGO_AT, 0);
     expected.insert(expected.end(), exe().begin() + LOGO_AT, exe().end());
     EXPECT_EQ(read_file("out.exe"), expected);
-    EXPECT_FALSE(std::filesystem::exists("out.exe.tmp"));
+    no_temporary_file();
 }
 
 struct BadInput {
@@ -209,6 +216,18 @@ struct BadInput {
     const char *blamed; // the file the message must name
     void (*spoil)(GoodInputs &);
 };
+
+void replace_by_link(const char *name, const char *to)
+{
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink(to, name);
+}
+
+void replace_by_fifo(const char *name)
+{
+    std::filesystem::remove(name);
+    ASSERT_EQ(mkfifo(name, 0600), 0);
+}
 
 void PrintTo(const BadInput &bad, std::ostream *os)
 {
@@ -229,7 +248,7 @@ TEST_P(MkvaldorinRefuses, WithOneLineStatus1AndNoOutput)
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.back(), '\n');
     EXPECT_FALSE(std::filesystem::exists("out.exe"));
-    EXPECT_FALSE(std::filesystem::exists("out.exe.tmp"));
+    no_temporary_file();
 }
 
 const BadInput BAD_INPUTS[] = {
@@ -277,9 +296,140 @@ const BadInput BAD_INPUTS[] = {
     {"ProgramTooLong", "prog.bin",
      [](GoodInputs &in) { in.write("prog.bin", Bytes(LOGO_AT + 1, 0x90)); }},
     {"ProgramMissing", "prog.bin", [](GoodInputs &) { std::filesystem::remove("prog.bin"); }},
+    // Only regular files, and no more of them than a valid input holds: nothing endless is read
+    // and nothing blocks.
+    {"ProgramIsDevZero", "prog.bin", [](GoodInputs &) { replace_by_link("prog.bin", "/dev/zero"); }},
+    {"LogoIsDevUrandom", "logo.png",
+     [](GoodInputs &) { replace_by_link("logo.png", "/dev/urandom"); }},
+    {"ProgramIsAFifo", "prog.bin", [](GoodInputs &) { replace_by_fifo("prog.bin"); }},
+    {"PanelIsAFifo", "panel.png", [](GoodInputs &) { replace_by_fifo("panel.png"); }},
+    {"ProgramIsAFolder", "prog.bin",
+     [](GoodInputs &) {
+         std::filesystem::remove("prog.bin");
+         std::filesystem::create_directory("prog.bin");
+     }},
+    {"LogoLargerThanAnyPicture", "logo.png",
+     [](GoodInputs &in) {
+         Bytes big = read_file("logo.png");
+         big.resize(png::MAX_FILE_BYTES + 1, 0);
+         in.write("logo.png", big);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Artwork, MkvaldorinRefuses, testing::ValuesIn(BAD_INPUTS),
                          [](const testing::TestParamInfo<BadInput> &p) { return p.param.what; });
+
+// ---- What the build tools write, whatever is at the output's name --------------------------------
+
+struct OutputCase {
+    const char *name;
+    const char *script;  // run among GoodInputs; $MKV is mkvaldorin, $DRAWART drawart
+    int status;
+    const char *err;     // standard error, exactly
+    void (*check)();     // what the run must have left behind
+};
+
+void PrintTo(const OutputCase &c, std::ostream *os)
+{
+    *os << c.script;
+}
+
+// out.exe as mkvaldorin makes it from GoodInputs.
+Bytes good_output()
+{
+    Bytes expected = GoodInputs().program;
+    expected.resize(LOGO_AT, 0);
+    expected.insert(expected.end(), exe().begin() + LOGO_AT, exe().end());
+    return expected;
+}
+
+const Bytes OLD = {'o', 'l', 'd', '\n'};
+
+void is_picture(const char *path, int width, int height)
+{
+    png::IndexedImage image;
+    std::string error;
+    ASSERT_TRUE(png::read_indexed(path, image, error)) << error;
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+}
+
+class ToolOutput : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(ToolOutput, IsWholeOrUntouched)
+{
+    ASSERT_EQ(exe().size(), FILE_SIZE);
+    GoodInputs in;
+    Result r = run(GetParam().script);
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
+    EXPECT_EQ(r.err, GetParam().err);
+    GetParam().check();
+    no_temporary_file();
+}
+
+const OutputCase OUTPUT_CASES[] = {
+    // As root, renaming over /dev/null would make it a regular file.
+    {"MkvaldorinOutIsDevNull", "$MKV prog.bin logo.png panel.png /dev/null", 1,
+     "mkvaldorin: /dev/null: not a regular file\n",
+     [] { EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")); }},
+    {"MkvaldorinOutIsAFifo", "mkfifo out.exe && $MKV prog.bin logo.png panel.png out.exe", 1,
+     "mkvaldorin: out.exe: not a regular file\n",
+     [] { EXPECT_TRUE(std::filesystem::is_fifo("out.exe")); }},
+    {"MkvaldorinOutIsAFolder", "mkdir out.exe && $MKV prog.bin logo.png panel.png out.exe", 1,
+     "mkvaldorin: out.exe: Is a directory\n",
+     [] { EXPECT_TRUE(std::filesystem::is_directory("out.exe")); }},
+    // A planted link where a fixed temporary name would be is never followed.
+    {"MkvaldorinTmpLinkPlanted",
+     "ln -s victim out.exe.tmp && $MKV prog.bin logo.png panel.png out.exe && rm out.exe.tmp", 0,
+     "",
+     [] {
+         EXPECT_FALSE(std::filesystem::exists("victim"));
+         EXPECT_EQ(read_file("out.exe"), good_output());
+     }},
+    {"MkvaldorinCutShort",
+     "echo old >out.exe; trap '' XFSZ; ulimit -f 10; $MKV prog.bin logo.png panel.png out.exe", 1,
+     "mkvaldorin: out.exe: write failed: File too large\n",
+     [] { EXPECT_EQ(read_file("out.exe"), OLD); }},
+    {"MkvaldorinKeepsTheOutsPermissions",
+     "echo old >out.exe && chmod 640 out.exe && $MKV prog.bin logo.png panel.png out.exe", 0, "",
+     [] {
+         EXPECT_EQ(read_file("out.exe"), good_output());
+         EXPECT_EQ(std::filesystem::status("out.exe").permissions(),
+                   std::filesystem::perms(0640));
+     }},
+    {"MkvaldorinThroughALink",
+     "ln -s real.exe out.exe && $MKV prog.bin logo.png panel.png out.exe", 0, "",
+     [] {
+         EXPECT_TRUE(std::filesystem::is_symlink("out.exe"));
+         EXPECT_EQ(read_file("real.exe"), good_output());
+     }},
+    // Standard streams closed: nothing the tool opens may take their place.
+    {"MkvaldorinStreamsClosed", "$MKV prog.bin logo.png panel.png out.exe <&- >&- 2>&-", 0, "",
+     [] { EXPECT_EQ(read_file("out.exe"), good_output()); }},
+    {"DrawartCutShort",
+     "mkdir art && echo old >art/logo.png && echo old >art/panel.png && trap '' XFSZ && "
+     "ulimit -f 1 && $DRAWART art",
+     1, "drawart: art/logo.png: write failed: File too large\n",
+     [] {
+         EXPECT_EQ(read_file("art/logo.png"), OLD);
+         EXPECT_EQ(read_file("art/panel.png"), OLD);
+         auto art = std::filesystem::directory_iterator("art");
+         EXPECT_EQ(std::distance(art, {}), 2) << "a temporary file left in art/";
+     }},
+    {"DrawartLogoIsAFifo", "mkdir art && mkfifo art/logo.png && $DRAWART art", 1,
+     "drawart: art/logo.png: not a regular file\n",
+     [] {
+         EXPECT_TRUE(std::filesystem::is_fifo("art/logo.png"));
+         EXPECT_FALSE(std::filesystem::exists("art/panel.png"));
+     }},
+    {"DrawartStreamsClosed", "mkdir art && $DRAWART art <&- >&- 2>&-", 0, "",
+     [] {
+         is_picture("art/logo.png", LOGO_W, LOGO_H);
+         is_picture("art/panel.png", PANEL_W, PANEL_H);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Artwork, ToolOutput, testing::ValuesIn(OUTPUT_CASES),
+                         [](const testing::TestParamInfo<OutputCase> &p) { return p.param.name; });
 
 } // namespace

@@ -1,55 +1,37 @@
 // capture_test.cpp - valdorin-capture as a user runs it: options, outputs, messages, statuses.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "host/vga.h"
 #include "support/fixture.h"
 #include "support/model.h"
 #include "tools/png/indexed_png.h"
 
+using testing_support::folder_names;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Every run is bounded in time, so that one that blocks or runs on fails instead of hanging.
-const char TIME_LIMIT[] = "timeout -k 5 30 ";
+using Result = testing_support::RunResult;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+// Runs `script` in the current directory, $CAP being the capture tool.
+Result run(const std::string &script)
+{
+    return testing_support::run_script(script, std::string("CAP='") + CAPTURE_PATH + "'");
+}
 
 // Runs the capture tool with `args` in the current directory.
 Result capture(const std::string &args)
 {
-    std::string command =
-        std::string(TIME_LIMIT) + "'" + CAPTURE_PATH + "' " + args + " >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    std::vector<uint8_t> out = read_file("out.txt"), err = read_file("err.txt");
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
-            std::string(err.begin(), err.end())};
+    return run("\"$CAP\" " + args);
 }
 
 class BadOption : public testing::TestWithParam<const char *> {};
-
-// The names in the current folder, sorted.
-std::vector<std::string> folder_names()
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry &e : fs::directory_iterator("."))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST_P(BadOption, GetsAOneLineUsageErrorAndStatus2BeforeWritingAnything)
 {
@@ -62,7 +44,7 @@ TEST_P(BadOption, GetsAOneLineUsageErrorAndStatus2BeforeWritingAnything)
     EXPECT_NE(r.err.find("usage: "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(read_file("VALDORIN.EXE"), testing_support::shipped_resource());
-    EXPECT_EQ(folder_names(), (std::vector<std::string>{"VALDORIN.EXE", "err.txt", "out.txt"}));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"VALDORIN.EXE", "err.txt", "out.txt", "run.sh"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,17 +119,6 @@ void PrintTo(const Edge &e, std::ostream *os)
     *os << e.script;
 }
 
-Result run_script(const std::string &script)
-{
-    std::ofstream("run.sh") << script << "\n";
-    std::string command =
-        std::string("CAP='") + CAPTURE_PATH + "' " + TIME_LIMIT + "sh run.sh >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    std::vector<uint8_t> out = read_file("out.txt"), err = read_file("err.txt");
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
-            std::string(err.begin(), err.end())};
-}
-
 uintmax_t size_of(const char *path)
 {
     std::error_code e;
@@ -168,7 +139,7 @@ TEST_P(HardEdge, EndsAtOnceLeavingNoPartOrTemporaryFile)
         GTEST_SKIP() << "root reads every file";
     ScratchDir dir;
     dir.write("VALDORIN.EXE", testing_support::shipped_resource());
-    Result r = run_script(GetParam().script);
+    Result r = run(GetParam().script);
     EXPECT_EQ(r.status, GetParam().status) << r.err;
     EXPECT_EQ(r.out, GetParam().out);
     EXPECT_EQ(r.err, GetParam().err);

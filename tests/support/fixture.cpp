@@ -2,8 +2,11 @@
 #include "fixture.h"
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +39,25 @@ std::vector<uint8_t> patterned_resource()
         bytes[i] = picture && (x >> 30) < 2 ? 0 : b;
     }
     return bytes;
+}
+
+RunResult run_script(const std::string &script, const std::string &environment)
+{
+    std::ofstream("run.sh") << script << "\n";
+    std::string command = environment + " timeout -k 5 30 sh run.sh >out.txt 2>err.txt";
+    int raw = std::system(command.c_str());
+    std::vector<uint8_t> out = read_file("out.txt"), err = read_file("err.txt");
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(out.begin(), out.end()),
+            std::string(err.begin(), err.end())};
+}
+
+std::vector<std::string> folder_names()
+{
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry &e : std::filesystem::directory_iterator("."))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 ScratchDir::ScratchDir()

@@ -23,6 +23,20 @@ const std::vector<uint8_t> &shipped_resource();
 // of every byte value, 64 to 255 included.
 std::vector<uint8_t> patterned_resource();
 
+// What a program run by a test left on its standard streams, and how it ended.
+struct RunResult {
+    int status;  // the exit status; -1 when a signal ended it
+    std::string out, err;
+};
+
+// Runs the shell script `script` in the current directory, with standard output and error to
+// out.txt and err.txt unless it redirects them, under a time limit: a run that blocks or runs on
+// fails with status 124 instead of hanging the test. `environment` goes in front, as "A='x'".
+RunResult run_script(const std::string &script, const std::string &environment = "");
+
+// The names in the current directory, sorted.
+std::vector<std::string> folder_names();
+
 // A scratch folder that is the current directory while the object lives.
 class ScratchDir {
 public:
