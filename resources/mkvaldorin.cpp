@@ -2,7 +2,7 @@
 //
 // Usage: mkvaldorin PROGRAM LOGO.png PANEL.png OUT
 //
-// PROGRAM is the program image (padded to its slot), or "-" for a stand-in. Both pictures must be
+// PROGRAM is the program image (padded to its slot). Both pictures must be
 // 8-bit palette PNGs of the exact sizes the intro draws, sharing one 256-colour palette of 6-bit
 // VGA levels. Inputs must be regular files; PROGRAM holds at most the 15,753 bytes before the
 // artwork. OUT, when it exists, must be a regular file. Any problem: one line on stderr, status 1,
@@ -40,29 +40,8 @@ struct Failure : std::runtime_error {
     explicit Failure(const std::string &line) : std::runtime_error(line) {}
 };
 
-// Run under DOS, a file without an "MZ" header loads as a .COM image at 0100h; this stand-in then
-// says what it is and exits with status 1 instead of running into picture data.
-Bytes placeholder()
-{
-    const char text[] = "VALDORIN.EXE holds the title artwork only; the intro program is not "
-                        "built in.\r\n$";
-    const uint8_t code[] = {
-        0xB4, 0x09,       // mov ah, 09h       ; DOS: print string at DS:DX up to '$'
-        0xBA, 0x0C, 0x01, // mov dx, 010Ch     ; the text right after this code
-        0xCD, 0x21,       // int 21h
-        0xB8, 0x01, 0x4C, // mov ax, 4C01h     ; DOS: exit with status 1
-        0xCD, 0x21,       // int 21h
-    };
-    static_assert(sizeof code == 0x0C, "the text's offset is written into the code");
-    Bytes b(code, code + sizeof code);
-    b.insert(b.end(), text, text + sizeof text - 1);
-    return b;
-}
-
 Bytes read_program(const std::string &path)
 {
-    if (path == "-")
-        return placeholder();
     Bytes b;
     std::string why;
     if (!read_whole_file(path, PROGRAM_SLOT, b, why))
@@ -164,7 +143,7 @@ int main(int argc, char **argv)
 {
     os::keep_std_streams_open();
     if (argc != 5) {
-        std::fprintf(stderr, "usage: mkvaldorin PROGRAM|- LOGO.png PANEL.png OUT\n");
+        std::fprintf(stderr, "usage: mkvaldorin PROGRAM LOGO.png PANEL.png OUT\n");
         return 1;
     }
     try {
