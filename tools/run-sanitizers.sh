@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run-sanitizers.sh - builds the host code with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-asan/ and runs the whole test suite there. The DOSBox test is left out: it spends
-# its minute in DOSBox, not in our code, and the plain build runs it. Extra arguments go to ctest.
+# into build-asan/ and runs the whole test suite there. The DOSBox and Wine tests are left out:
+# they spend their time in DOSBox and in the Windows build, not in this build's code, and the plain
+# build runs them. Extra arguments go to ctest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-asan"
@@ -14,4 +15,4 @@ printf 'leak:libdbus-1.so\n' >"$build/lsan.supp"
 export LSAN_OPTIONS="suppressions=$build/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^dosbox_' "$@"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^dosbox_' -LE '^windows$' "$@"

@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""wine_test.py - valdorin.exe, the Windows build, under Wine on a private Xvfb: what the window
+shows, which keys end it, closing, and its messages.
+
+usage: wine_test.py CHECK --exe PATH --capture PATH --resource PATH
+CHECK is one of: title, close, messages. Each makes its own Wine prefix (64-bit, in a temporary
+folder) and X server, and stops everything it started. Exits with 77 (skipped) when there is no
+valdorin.exe or no Wine.
+
+Wine shows the program's windows inside its virtual desktop, a 1280 x 1024 X window: without a
+window manager, Wine takes two seconds to destroy a window of its own on the bare X server.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_test  # noqa: E402
+import xserver  # noqa: E402
+from window_test import Failure, check, press  # noqa: E402
+
+SKIPPED = 77
+# Wine starts a program in a second or two; a fresh prefix takes several more.
+PATIENCE = 30
+# The window valdorin opens on a 1280 x 1024 desktop, as on X11: 3 x 320 x 240.
+CLIENT = (960, 720)
+
+
+class Prefix:
+    """A private 64-bit Wine prefix whose desktop is a 1280 x 1024 virtual one."""
+
+    def __init__(self, session):
+        self.session = session
+        self.dir = tempfile.mkdtemp(prefix="valdorin-wine-")
+        # No Mono or Gecko installer dialogs, and no menu entries written into the home folder.
+        self.env = session.env(WINEPREFIX=os.path.join(self.dir, "prefix"), WINEARCH="win64",
+                               WINEDEBUG="-all",
+                               WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d")
+
+    def __enter__(self):
+        try:
+            for key, name, value in (("Explorer", "Desktop", "Default"),
+                                     ("Explorer\\Desktops", "Default", "1280x1024")):
+                r = self.wine(["reg", "add", "HKCU\\Software\\Wine\\" + key, "/v", name,
+                               "/d", value, "/f"])
+                check(r.returncode == 0, "wine reg add failed: %s" % r.stderr)
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def wine(self, args, **kw):
+        return subprocess.run(["wine"] + args, env=self.env, capture_output=True, text=True,
+                              timeout=120, **kw)
+
+    def __exit__(self, *exc):
+        # The prefix's own server, and with it any process still running in the prefix.
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return False
+
+
+class Run(window_test.Run):
+    """One run of valdorin.exe in the prefix, in a folder with VALDORIN.EXE."""
+
+    def __init__(self, session, prefix, args):
+        self.dir = tempfile.mkdtemp(prefix="valdorin-wine-run-")
+        shutil.copy(args.resource, os.path.join(self.dir, "VALDORIN.EXE"))
+        self.out = open(os.path.join(self.dir, "stdout"), "w+")
+        self.err = open(os.path.join(self.dir, "stderr"), "w+")
+        self.proc = session.start(["wine", args.exe], cwd=self.dir, env=prefix.env,
+                                  stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
+        self.window = None
+
+
+def with_run(session, prefix, args, body):
+    run = Run(session, prefix, args)
+    try:
+        run.window = xserver.find_window(session, run.proc, PATIENCE)
+        check(run.window, "no window appeared; stderr: " + run.stderr())
+        body(run)
+    finally:
+        if run.running():
+            run.proc.kill()
+            run.proc.wait()
+        run.close()
+
+
+def client_area(session, window):
+    """Where the window's client area is on the screen. The X window holds the frame Wine draws
+    in its desktop: equal borders left, right and below, the caption above."""
+    x, y, w, h = window_test.geometry(session, window)
+    border = (w - CLIENT[0]) // 2
+    check(border >= 0 and w - CLIENT[0] == 2 * border and h - CLIENT[1] >= 2 * border,
+          "window with its frame is %dx%d: no %dx%d client area in it" % ((w, h) + CLIENT))
+    return x + border, y + h - CLIENT[1] - border, CLIENT[0], CLIENT[1]
+
+
+def title_shown(session, geom, pixels, palette):
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        compared, bad = window_test.compare_title(session, geom, pixels, palette, 3)
+        if not bad or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    check(compared > 2000, "only %d pixels to compare" % compared)
+    check(not bad, "%d of %d pixels wrong, e.g. at %s (in the picture area): shown %s, should "
+          "be %s" % ((len(bad), compared) + (bad[0] if bad else (None,) * 3)))
+
+
+def ended_cleanly(run, what):
+    try:
+        status = run.proc.wait(timeout=PATIENCE)
+    except subprocess.TimeoutExpired:
+        raise Failure("still running %d s after %s" % (PATIENCE, what))
+    check(status == 0, "exit status %d after %s; stderr: %s" % (status, what, run.stderr()))
+    check(run.stdout() == "" and run.stderr() == "",
+          "output after %s: %r, %r" % (what, run.stdout(), run.stderr()))
+
+
+def check_title(args):
+    pixels, palette = window_test.title_frame(args)
+    with xserver.Session(fbdir=True) as session, Prefix(session) as prefix:
+        def body(run):
+            title_shown(session, client_area(session, run.window), pixels, palette)
+            press(session, run.window, "Shift_L", "Control_L", "Caps_Lock", "Caps_Lock")
+            time.sleep(1.0)
+            check(run.running(), "a modifier-only press ended the run")
+            press(session, run.window, "space")
+            ended_cleanly(run, "a space")
+        with_run(session, prefix, args, body)
+
+
+def check_close(args):
+    # taskkill without /f sends WM_CLOSE, as the window's close button does.
+    with xserver.Session() as session, Prefix(session) as prefix:
+        def body(run):
+            r = prefix.wine(["taskkill", "/im", os.path.basename(args.exe)])
+            check(r.returncode == 0, "taskkill failed: %s%s" % (r.stdout, r.stderr))
+            ended_cleanly(run, "WM_CLOSE")
+        with_run(session, prefix, args, body)
+
+
+def check_messages(args):
+    # Started from a console (here, with standard streams), messages print there as on Linux.
+    with xserver.Session() as session, Prefix(session) as prefix, \
+            tempfile.TemporaryDirectory(prefix="valdorin-wine-nofile-") as d:
+        no_window = "valdorin: cannot open a window ("
+        cases = [("no VALDORIN.EXE", {}, 1, "VALDORIN.EXE corrupted!\r\n", "")]
+        cases += [("SDL_VIDEODRIVER=" + driver, {"SDL_VIDEODRIVER": driver}, 1, "", no_window)
+                  for driver in ("dummy", "offscreen", "evdev")]
+        for name, env, want_status, want_out, want_err in cases:
+            r = subprocess.run(["wine", args.exe], cwd=d, env=dict(prefix.env, **env),
+                               capture_output=True, stdin=subprocess.DEVNULL,
+                               timeout=PATIENCE * 2)
+            out, err = r.stdout.decode(), r.stderr.decode()
+            check(r.returncode == want_status,
+                  "%s: exit status %d, not %d" % (name, r.returncode, want_status))
+            check(out == want_out, "%s: output %r, not %r" % (name, out, want_out))
+            check(err.startswith(want_err) and err.count("\n") == (1 if want_err else 0),
+                  "%s: messages %r" % (name, err))
+
+
+CHECKS = {"title": check_title, "close": check_close, "messages": check_messages}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("check", choices=sorted(CHECKS))
+    ap.add_argument("--exe", required=True)
+    ap.add_argument("--capture", required=True)
+    ap.add_argument("--resource", required=True)
+    args = ap.parse_args()
+    for name in ("exe", "capture", "resource"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    if not os.path.exists(args.exe) or not shutil.which("wine"):
+        print("skipped %s: no %s or no wine" % (args.check, args.exe))
+        return SKIPPED
+    try:
+        CHECKS[args.check](args)
+    except Failure as f:
+        print("FAIL %s: %s" % (args.check, f))
+        return 1
+    print("ok %s" % args.check)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
