@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # build-windows.sh - cross-builds the window program for 64-bit Windows into build-windows/:
-# valdorin.exe, and valdorin-windows.zip with it, VALDORIN.EXE and a read-me.
+# valdorin-win.exe, and valdorin-windows.zip with it, VALDORIN.EXE and a read-me.
 #
 # Debian has no SDL2 for MinGW, so SDL2 is built from Debian's own source package, as a static
 # library, once per version, into a cache folder of its own (VALDORIN_CACHE, by default
@@ -82,16 +82,16 @@ cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/tools/windows-toolchain.cmake" \
   -DSDL2_DIR="$sdl/lib/cmake/SDL2" >/dev/null
 cmake --build "$out" -j "$jobs" --target valdorin
-"$target-strip" "$out/valdorin.exe"
+"$target-strip" "$out/valdorin-win.exe"
 
 # The zip for a Windows user: one folder with the program, its resource file and a read-me with
 # Windows line ends. Written beside its final name, renamed when complete.
 stage=$(mktemp -d "$out/zip.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/valdorin"
-cp "$out/valdorin.exe" "$top/build/VALDORIN.EXE" "$stage/valdorin/"
+cp "$out/valdorin-win.exe" "$top/build/VALDORIN.EXE" "$stage/valdorin/"
 sed 's/$/\r/' "$top/tools/windows-readme.txt" >"$stage/valdorin/README.txt"
 (cd "$stage" && zip -q -9 -X -r valdorin-windows.zip valdorin)
 mv "$stage/valdorin-windows.zip" "$out/valdorin-windows.zip"
-echo "build-windows: $out/valdorin.exe ($(stat -c %s "$out/valdorin.exe") bytes)," \
+echo "build-windows: $out/valdorin-win.exe ($(stat -c %s "$out/valdorin-win.exe") bytes)," \
   "$out/valdorin-windows.zip"

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""wine_test.py - valdorin.exe, the Windows build, under Wine on a private Xvfb: what the window
+"""wine_test.py - valdorin-win.exe, the Windows build, under Wine on a private Xvfb: what the window
 shows, which keys end it, closing, and its messages.
 
 usage: wine_test.py CHECK --exe PATH --capture PATH --resource PATH
 CHECK is one of: title, close, messages. Each makes its own Wine prefix (64-bit, in a temporary
 folder) and X server, and stops everything it started. Exits with 77 (skipped) when there is no
-valdorin.exe or no Wine.
+valdorin-win.exe or no Wine.
 
 Wine shows the program's windows inside its virtual desktop, a 1280 x 1024 X window: without a
 window manager, Wine takes two seconds to destroy a window of its own on the bare X server.
@@ -66,7 +66,7 @@ class Prefix:
 
 
 class Run(window_test.Run):
-    """One run of valdorin.exe in the prefix, in a folder with VALDORIN.EXE."""
+    """One run of valdorin-win.exe in the prefix, in a folder with VALDORIN.EXE."""
 
     def __init__(self, session, prefix, args):
         self.dir = tempfile.mkdtemp(prefix="valdorin-wine-run-")
@@ -164,6 +164,32 @@ def check_messages(args):
             check(out == want_out, "%s: output %r, not %r" % (name, out, want_out))
             check(err.startswith(want_err) and err.count("\n") == (1 if want_err else 0),
                   "%s: messages %r" % (name, err))
+
+        # Started as a double click starts it, with neither a console nor standard streams, the
+        # message comes in a message box; dismissing it ends the run with the same status.
+        shutil.copy(args.exe, d)
+        proc = session.start(["wine", "start", "/wait", os.path.basename(args.exe)], cwd=d,
+                             env=prefix.env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def message_box():
+            # Smaller than the intro's window, should that show for a moment before it.
+            for w in session.run(["xdotool", "search", "--onlyvisible", "--name",
+                                  "^VALDORIN$"]).split():
+                try:
+                    if window_test.geometry(session, w)[2] < CLIENT[0]:
+                        return w
+                except KeyError:
+                    pass  # gone before it could be measured
+            return "gone" if proc.poll() is not None else None
+        box = xserver.wait_for(message_box, PATIENCE, step=0.2)
+        check(box and box != "gone", "no VALDORIN.EXE, started from the desktop: no message box")
+        press(session, box, "Return")
+        try:
+            status = proc.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("still running %d s after the message box was dismissed" % PATIENCE)
+        check(status == 1, "exit status %d after the message box, not 1" % status)
 
 
 CHECKS = {"title": check_title, "close": check_close, "messages": check_messages}
