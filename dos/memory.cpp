@@ -1,5 +1,5 @@
-// memory.cpp - conventional memory for the DOS build: MS-DOS memory blocks, block moves and far
-// byte access through segment registers, and the near memcpy/memset that gcc's code calls.
+// memory.cpp - conventional memory for the DOS build: MS-DOS memory blocks, block moves, and the
+// near memcpy/memset that gcc's code calls. Far byte and word access is inline, in farmem.h.
 #include "../pc/pc.h"
 #include "system.h"
 
@@ -60,54 +60,6 @@ void _fmemset(farptr dst, uint8_t value, uint16_t n)
                  : "+D"(di), "+c"(cx)
                  : [seg] "d"(FP_SEG(dst)), "a"(fill)
                  : "memory", "cc");
-}
-
-uint8_t peekb(uint16_t seg, uint16_t off)
-{
-    uint8_t v;
-    asm volatile("movw %w1, %%fs\n\t"
-                 "movb %%fs:(%k2), %0"
-                 : "=q"(v)
-                 : "r"(seg), "r"((uint32_t)off)
-                 : "memory");
-    return v;
-}
-
-void pokeb(uint16_t seg, uint16_t off, uint8_t value)
-{
-    asm volatile("movw %w0, %%fs\n\t"
-                 "movb %b1, %%fs:(%k2)"
-                 :
-                 : "r"(seg), "q"(value), "r"((uint32_t)off)
-                 : "memory");
-}
-
-// A word at offset FFFFh wraps within its segment as two bytes; a single word access there faults.
-uint16_t peek(uint16_t seg, uint16_t off)
-{
-    if (off == 0xFFFF)
-        return (uint16_t)(peekb(seg, off) | peekb(seg, 0) << 8);
-    uint16_t v;
-    asm volatile("movw %w1, %%fs\n\t"
-                 "movw %%fs:(%k2), %w0"
-                 : "=r"(v)
-                 : "r"(seg), "r"((uint32_t)off)
-                 : "memory");
-    return v;
-}
-
-void poke(uint16_t seg, uint16_t off, uint16_t value)
-{
-    if (off == 0xFFFF) {
-        pokeb(seg, off, (uint8_t)value);
-        pokeb(seg, 0, (uint8_t)(value >> 8));
-        return;
-    }
-    asm volatile("movw %w0, %%fs\n\t"
-                 "movw %w1, %%fs:(%k2)"
-                 :
-                 : "r"(seg), "r"(value), "r"((uint32_t)off)
-                 : "memory");
 }
 
 }  // namespace pc

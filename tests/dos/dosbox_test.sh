@@ -20,6 +20,9 @@ done
 
 HEADLESS_FRAMES=4000   # about a minute of the animation; it repeats every 640 frames
 MATCHES_WANTED=3       # screenshots that must each be a frame of the headless run
+SLOW_SHOTS=8           # the same at 3,000 cycles
+SLOWER_SHOTS=10        # screenshots at 1,500 cycles, whose share of whole frames is reported
+TORN_PIXELS=1000       # a torn title is this close to a frame; a black or text screen is far
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/valdorin-dosbox.XXXXXX")
 xvfb_pid=""
@@ -88,19 +91,25 @@ display_answers() {
 }
 wait_for 20 "the X display answering" display_answers
 
+# SDL is held to X11: where X11 fails it would otherwise fall back to drawing in the terminal.
 start_dosbox() {
-  HOME="$work/home" SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
+  HOME="$work/home" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
   dosbox_pid=$!
 }
 
 # Now and then DOSBox's SDL fails to reach a display that xdpyinfo has just reached; DOSBox then
-# ends at once, before it has run anything, and starting it again is safe.
+# ends at once, before it has run anything, and starting it again is safe. What it said each time
+# is kept for the failure report.
 window=""
 starts=1
 find_window() {
   if ! kill -0 "$dosbox_pid" 2>/dev/null; then
-    grep -q "Couldn't open X11 display" "$work/dosbox.log" && [ $starts -lt 3 ] ||
-      fail "DOSBox ended before its window showed"
+    cat "$work/dosbox.log" >>"$work/dosbox-starts.log"
+    [ $starts -lt 3 ] || {
+      cp "$work/dosbox-starts.log" "$work/dosbox.log"
+      fail "DOSBox ended before its window showed, $starts times"
+    }
+    echo "DOSBox ended before its window showed; starting it again: $(grep -v '^ *$' "$work/dosbox.log" | tail -n 1)"
     starts=$((starts + 1))
     sleep 0.5
     start_dosbox
@@ -128,12 +137,15 @@ is_headless_frame() {
     "$compare" "$1" "$work/headless/VALDORIN.EXE" - >"$work/check.txt"
 }
 
-# Screenshot after screenshot (Ctrl+F5) until the title shows; from then on, every one must be a
-# frame of the headless run, until `$1` have been.
+# Screenshot after screenshot (Ctrl+F5) until the title shows, then `$1` more from then on, each
+# checked against the headless run's frames. One that is no frame but within TORN_PIXELS of one
+# shows the title with the stars half moved: the beam caught the update. With `$2` = every, each
+# must be a frame; with `share`, only how many are goes to `exact`.
 watch_title() {
-  local wanted=$1 matches=0 until=$((SECONDS + 100)) before status
-  while [ $matches -lt "$wanted" ]; do
-    [ $SECONDS -lt $until ] || fail "the title was not seen within 100 s; last check: $(cat "$work/check.txt" 2>/dev/null)"
+  local wanted=$1 rule=$2 seen=0 until=$((SECONDS + 100)) before status off
+  exact=0
+  while [ $seen -lt "$wanted" ]; do
+    [ $SECONDS -lt $until ] || fail "the title was not seen through within 100 s; last check: $(cat "$work/check.txt" 2>/dev/null)"
     kill -0 "$dosbox_pid" 2>/dev/null || fail "DOSBox ended before the title was checked"
     before=$(shots)
     press ctrl+F5
@@ -145,31 +157,78 @@ watch_title() {
     taken=$((taken + 1))
     shot=$(ls -t "$work/captures"/*.png | head -n 1)
     sleep 0.5  # DOSBox writes the file as it appears
-    if is_headless_frame "$shot"; then
-      matches=$((matches + 1))
+    status=0
+    is_headless_frame "$shot" || status=$?
+    if [ $status -eq 0 ]; then
+      seen=$((seen + 1))
+      exact=$((exact + 1))
+      echo "screenshot $taken: $(cat "$work/check.txt")"
+      continue
+    fi
+    [ $status -eq 1 ] || fail "the screenshot could not be checked: $(cat "$work/check.txt")"
+    off=$(sed -n 's/.*differs in \([0-9]*\) pixels.*/\1/p' "$work/check.txt")
+    if [ -n "$off" ] && [ "$off" -le $TORN_PIXELS ]; then
+      [ "$rule" = share ] || fail "screenshot $taken shows a torn frame: $(cat "$work/check.txt")"
+      seen=$((seen + 1))
       echo "screenshot $taken: $(cat "$work/check.txt")"
     else
-      status=$?
-      [ $status -eq 1 ] || fail "the screenshot could not be checked: $(cat "$work/check.txt")"
-      [ $matches -eq 0 ] || fail "screenshot $taken, taken after the title showed: $(cat "$work/check.txt")"
+      [ $seen -eq 0 ] || fail "screenshot $taken, taken after the title showed: $(cat "$work/check.txt")"
       sleep 0.5
     fi
   done
 }
 
-taken=0
-watch_title "$MATCHES_WANTED"
-[ ! -e "$work/drive/RUN.RC" ] || fail "the intro ended before a key was pressed"
-# A key press that arrives while DOSBox is busy can be lost; another one does no harm.
-for _ in $(seq 6); do
-  press space
-  for _ in $(seq 50); do
-    kill -0 "$dosbox_pid" 2>/dev/null || break 2
-    sleep 0.2
+# Presses `$1` until DOSBox, which the batch closes behind the intro, has ended.
+end_with() {
+  # A key press that arrives while DOSBox is busy can be lost; another one does no harm.
+  for _ in $(seq 6); do
+    press "$1"
+    for _ in $(seq 50); do
+      kill -0 "$dosbox_pid" 2>/dev/null || break 2
+      sleep 0.2
+    done
   done
-done
-! kill -0 "$dosbox_pid" 2>/dev/null || fail "the intro and DOSBox did not end after a key"
-dosbox_pid=""
+  ! kill -0 "$dosbox_pid" 2>/dev/null || fail "the intro and DOSBox did not end after $1"
+  dosbox_pid=""
+}
+
+taken=0
+watch_title "$MATCHES_WANTED" every
+[ ! -e "$work/drive/RUN.RC" ] || fail "the intro ended before a key was pressed"
+end_with space
+
+# The intro alone on a slower machine (`cycles=fixed $1`), recording into `$2`.RC and `$2`.TXT.
+start_intro_at() {
+  sed -e "s|@CAPTURES@|$work/captures|" -e "s|^cycles=.*|cycles=fixed $1|" -e '/^\[autoexec\]/q' \
+    "$here/dosbox.conf" >"$work/dosbox.conf"
+  cat >>"$work/dosbox.conf" <<BATCH
+mount c "$work/drive"
+c:
+VALDORIN.EXE > $2.TXT
+echo ran> $2.RC
+if errorlevel 1 echo at least 1>> $2.RC
+exit
+BATCH
+  window=""
+  starts=1
+  start_dosbox
+  wait_for 30 "DOSBox's window at $1 cycles" find_window
+}
+
+# DOSBox's default speed for a program like this one, a 386's: the star update still fits in the
+# retrace and what DOSBox draws first. Ctrl+C ends it as any key does: DOSBox hands it over as a
+# character (03h) and never raises interrupt 23h, as MS-DOS's status call would.
+echo "at cycles=fixed 3000:"
+start_intro_at 3000 SLOW
+watch_title "$SLOW_SHOTS" every
+end_with ctrl+c
+
+# A 286's speed: how many screenshots are whole frames is only reported.
+echo "at cycles=fixed 1500:"
+start_intro_at 1500 SLOWER
+watch_title "$SLOWER_SHOTS" share
+slower_exact=$exact
+end_with space
 
 # What the batch recorded: "ran", then a line for each IF ERRORLEVEL n that held.
 record() {
@@ -184,5 +243,11 @@ record() {
 [ "$(record BREAK.RC)" = "ran at least 1" ] ||
   fail "after interrupt 23h the errorlevel records say '$(record BREAK.RC)', not errorlevel 1"
 [ ! -s "$work/drive/BREAK.TXT" ] || fail "the break probe wrote '$(record BREAK.TXT)'"
+for run in SLOW SLOWER; do
+  [ "$(record $run.RC)" = "ran" ] || fail "$run: the errorlevel records say '$(record $run.RC)', not errorlevel 0"
+  [ ! -s "$work/drive/$run.TXT" ] || fail "$run: the intro wrote '$(record $run.TXT)'"
+done
 echo "after the key: errorlevel 0, nothing written; after interrupt 23h: errorlevel 1, nothing written;" \
   "without the file: 'VALDORIN.EXE corrupted!', errorlevel 1"
+echo "at cycles=fixed 3000: $SLOW_SHOTS of $SLOW_SHOTS screenshots whole frames; Ctrl+C: errorlevel 0, nothing written"
+echo "at cycles=fixed 1500: $slower_exact of $SLOWER_SHOTS screenshots whole frames (reported only)"
