@@ -7,8 +7,8 @@
 #
 # DOSBox's normal core runs CYCLES instructions per emulated millisecond, so instructions =
 # PIT ticks x CYCLES / 1193.182; the figure barely depends on CYCLES. The update must end before
-# DOSBox draws the first rows of the next frame, a quarter of the way into the picture: about
-# 4.3 ms after the retrace starts (as the DOSBox test's screenshots show).
+# DOSBox draws the first rows of the next frame, a quarter of the way into the picture: between
+# 4.2 and 4.8 ms after the retrace starts, going by screenshots at 2,500 and 2,200 cycles.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(readlink -f "${1:-$top/build}")

@@ -3,6 +3,8 @@
 # it against the headless PC: the palette and frames it shows, that a key ends it with errorlevel
 # 0, and that without its resource file it says so and ends with errorlevel 1. BRKPROBE.EXE, the
 # platform with a stand-in for the intro that raises interrupt 23h, checks the break handler.
+# Then the intro again at a 386's speed, where no screenshot may show a torn frame and Ctrl+C ends
+# it, and at a 286's, where the share of whole frames is only reported.
 #
 # Usage: dosbox_test.sh VALDORIN.EXE BRKPROBE.EXE VALDORIN-CAPTURE COMPARE-CAPTURE
 set -eu
