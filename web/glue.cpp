@@ -1,0 +1,40 @@
+// glue.cpp - the page's script as the wasm side calls it: one line of JavaScript a call.
+#include <emscripten.h>
+
+#include "page.h"
+
+EM_JS(double, page_now, (), { return performance.now(); });
+EM_ASYNC_JS(void, page_wait_until, (double ms), { await Page.waitUntil(ms); });
+EM_JS(void, page_present, (const uint32_t *pixels, double tick, double ms),
+      { Page.present(HEAPU8.subarray(pixels, pixels + 256000), tick, ms); });
+EM_JS(void, page_present_black, (), { Page.presentBlack(); });
+EM_JS(int, page_key_pressed, (), { return Page.keyPressed() ? 1 : 0; });
+
+namespace page {
+
+double now()
+{
+    return page_now();
+}
+
+void wait_until(double ms)
+{
+    page_wait_until(ms);
+}
+
+void present(const uint32_t *pixels, double tick, double ms)
+{
+    page_present(pixels, tick, ms);
+}
+
+void present_black()
+{
+    page_present_black();
+}
+
+bool key_pressed()
+{
+    return page_key_pressed() != 0;
+}
+
+}  // namespace page

@@ -1,0 +1,60 @@
+// main.cpp - what the page's script calls in the wasm: a run of the intro on a fresh stand-in PC,
+// the text screen after it, and where the picture goes in the viewport.
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "../host/loader.h"
+#include "../sdl/layout.h"
+#include "frontend.h"
+#include "textscreen.h"
+
+// Everything the last run wrote to standard output.
+static std::string last_output;
+
+// Runs the intro from a fresh program load, reading VALDORIN.EXE from the page's file system,
+// until it exits; returns its exit status. The page calls it through Asyncify: the call returns
+// a promise, settled when the run ends.
+extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_run()
+{
+    web::Page page;
+    host::Machine machine(page);
+    int status = host::run_intro(machine);
+    last_output = machine.output();
+    return status;
+}
+
+// The text screen after the last run, with the lines of `footer` (separated by '\n') below what
+// the program printed: 25 rows separated by '\n'. Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *valdorin_text_screen(const char *footer)
+{
+    std::vector<std::string> lines;
+    std::string f = footer;
+    for (size_t at = 0;;) {
+        size_t end = f.find('\n', at);
+        lines.push_back(f.substr(at, end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    static std::string screen;
+    screen.clear();
+    for (const std::string &row : textscreen::compose(last_output, lines))
+        screen += row + "\n";
+    screen.pop_back();
+    return screen.c_str();
+}
+
+// Where the picture goes in a viewport of w x h device pixels, as six whole numbers: the 4:3
+// area's x, y, width and height, then the whole factors the frame is first scaled up by, nearest.
+extern "C" EMSCRIPTEN_KEEPALIVE const int *valdorin_layout(int w, int h)
+{
+    static int out[6];
+    layout::Rect area = layout::picture_area(layout::Size{w, h});
+    layout::Size k = layout::prescale(area);
+    int values[6] = {area.x, area.y, area.w, area.h, k.w, k.h};
+    for (int i = 0; i < 6; i++)
+        out[i] = values[i];
+    return out;
+}

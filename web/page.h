@@ -1,0 +1,25 @@
+// page.h - the calls from the wasm side into the page's script (page.js), which owns the canvas,
+// the clock's timer and the keyboard. Each is a line of glue in glue.cpp.
+#ifndef WEB_PAGE_H
+#define WEB_PAGE_H
+
+#include <stdint.h>
+
+namespace page {
+
+// performance.now(), in milliseconds since the page was opened.
+double now();
+// Suspends the program (its wasm stack is put aside) until the page's timer reaches `ms` on the
+// performance.now() clock; the page handles its events meanwhile. Returns at once, still after
+// one turn of the page's event loop, when `ms` has passed.
+void wait_until(double ms);
+// Shows 320 x 200 RGBA pixels; `tick` and `ms` go to the page's tick log.
+void present(const uint32_t *pixels, double tick, double ms);
+// Shows a black picture: the display's refresh is off.
+void present_black();
+// True once the person has pressed a key or tapped since this run began.
+bool key_pressed();
+
+}  // namespace page
+
+#endif

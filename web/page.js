@@ -1,0 +1,314 @@
+// page.js - the page around the intro: the canvas the picture goes to, the display clock's timer,
+// keys and taps, full screen, the text screen after a run, dropped files, and a readable line
+// whenever the intro cannot start.
+//
+// The picture: the wasm side sends each changed frame as 320 x 200 RGBA pixels. They go to a
+// canvas of that size off the page, which is drawn, nearest, onto the page's canvas at whole
+// multiples of it (the smallest that cover the 4:3 area); the browser then scales that canvas
+// smoothly to the area itself. So every frame pixel keeps the same size on the screen, and the
+// edges between them stay sharp at any size. At 1600 x 1200 the two steps are 5 x 6 and nothing.
+
+var Page = (function () {
+    var FRAME_W = 320, FRAME_H = 200;
+    var MAX_FILE = 1024 * 1024;
+    var RUN_AGAIN = 'Press Enter, or click or tap here, to run VALDORIN again.';
+    var LOG_LENGTH = 1 << 15;  // tick log entries kept for a run: over seven minutes
+
+    var screen = document.getElementById('screen');
+    var text = document.getElementById('text');
+    var status = document.getElementById('status');
+    var frame = document.createElement('canvas');
+    frame.width = FRAME_W;
+    frame.height = FRAME_H;
+    var frameContext = frame.getContext('2d');
+    var screenContext = screen.getContext('2d');
+
+    var state = 'starting';  // then 'running' and 'text' by turns, or 'failed' for good
+    var key = false;         // a key or a tap has come since this run began
+    var pressOnText = false; // the pointer went down on the text screen: its click runs again
+    var dropped = null;      // the bytes of a dropped file, to be the next run's VALDORIN.EXE
+    var notice = '';         // a line for the text screen: why a dropped file was not taken
+    var pixels = null;       // an ImageData over the wasm side's pixels
+    var area = null;         // the layout in device pixels: x, y, w, h, then the prescale
+    var frames = 0, runs = 0, log = [];
+
+    status.textContent = 'VALDORIN is starting.';
+
+    // ---- Failures -------------------------------------------------------------------------------
+
+    function fail(why) {
+        if (state === 'failed')
+            return;  // the first reason is the one worth reading
+        state = 'failed';
+        screen.style.display = text.style.display = 'none';
+        status.style.display = 'block';
+        status.textContent = 'VALDORIN cannot run here: ' + why;
+    }
+    window.addEventListener('error', function (e) {
+        fail(e.message || 'the page\'s script failed.');
+    });
+    window.addEventListener('unhandledrejection', function (e) {
+        fail(String(e.reason && e.reason.message || e.reason));
+    });
+    if (typeof WebAssembly !== 'object')
+        fail('this browser does not run WebAssembly.');
+
+    // ---- Layout ---------------------------------------------------------------------------------
+
+    function fit() {
+        if (state === 'failed' || state === 'starting')
+            return;
+        var ratio = window.devicePixelRatio || 1;
+        var w = Math.max(1, Math.round(window.innerWidth * ratio));
+        var h = Math.max(1, Math.round(window.innerHeight * ratio));
+        var at = Module._valdorin_layout(w, h) >> 2;
+        area = Array.prototype.slice.call(HEAP32, at, at + 6);
+        var boxes = [screen.style, text.style];
+        for (var i = 0; i < boxes.length; i++) {
+            boxes[i].left = area[0] / ratio + 'px';
+            boxes[i].top = area[1] / ratio + 'px';
+            boxes[i].width = area[2] / ratio + 'px';
+            boxes[i].height = area[3] / ratio + 'px';
+        }
+        if (screen.width !== FRAME_W * area[4] || screen.height !== FRAME_H * area[5]) {
+            screen.width = FRAME_W * area[4];
+            screen.height = FRAME_H * area[5];
+            draw();
+        }
+        fitText(ratio);
+    }
+
+    // 25 lines of 80 columns filling the 4:3 area, as the text mode fills the monitor.
+    function fitText(ratio) {
+        var lineHeight = area[3] / ratio / 25;
+        text.style.fontSize = lineHeight * 0.85 + 'px';
+        text.style.lineHeight = lineHeight + 'px';
+        text.style.transform = 'none';
+        text.style.width = 'auto';
+        var probe = document.createElement('span');
+        probe.textContent = '0'.repeat(80);
+        text.appendChild(probe);
+        var natural = probe.getBoundingClientRect().width;
+        text.removeChild(probe);
+        text.style.width = natural + 'px';
+        if (natural > 0)
+            text.style.transform = 'scaleX(' + area[2] / ratio / natural + ')';
+    }
+
+    function draw() {
+        screenContext.imageSmoothingEnabled = false;
+        screenContext.drawImage(frame, 0, 0, screen.width, screen.height);
+    }
+
+    window.addEventListener('resize', fit);
+
+    // ---- Full screen ----------------------------------------------------------------------------
+
+    function toggleFullScreen() {
+        var request = document.fullscreenElement
+            ? document.exitFullscreen && document.exitFullscreen()
+            : document.documentElement.requestFullscreen &&
+              document.documentElement.requestFullscreen();
+        if (request && request.catch)
+            request.catch(function () {});  // refused (no user gesture, or not allowed): no change
+    }
+
+    // ---- Keys and taps --------------------------------------------------------------------------
+
+    // Keys that put something in the PC's keyboard buffer besides the ones that type a character.
+    var EXTENDED = ['Enter', 'Escape', 'Backspace', 'Tab', 'Insert', 'Delete', 'Home', 'End',
+                    'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
+
+    // Whether a key press reaches the intro: a character, or an extended key (the F-keys but F11,
+    // which is the browser's own full screen). Shift, Ctrl, Alt, the lock keys and the like only
+    // change the keyboard's state; dead keys wait for the next key.
+    function reachesIntro(e) {
+        if (Array.from(e.key).length === 1)
+            return true;
+        if (/^F([1-9]|1[0-9]|2[0-4])$/.test(e.key))
+            return e.key !== 'F11';
+        return EXTENDED.indexOf(e.key) >= 0;
+    }
+
+    window.addEventListener('keydown', function (e) {
+        if (e.altKey && e.key === 'Enter') {
+            e.preventDefault();
+            if (!e.repeat)
+                toggleFullScreen();
+        } else if (state === 'running' && reachesIntro(e)) {
+            key = true;
+            // The browser's own keys (Ctrl+R, F5, ...) still do their work.
+            if (!e.ctrlKey && !e.metaKey && !/^F\d/.test(e.key))
+                e.preventDefault();
+        } else if (state === 'text' && e.key === 'Enter' && !e.repeat) {
+            e.preventDefault();
+            start();
+        }
+    });
+
+    // A tap is a key (a phone has no keyboard); a mouse button is not, so a double click can
+    // toggle full screen. A click or tap that began on the text screen runs the intro again.
+    window.addEventListener('pointerdown', function (e) {
+        pressOnText = state === 'text';
+        if (state === 'running' && e.pointerType === 'touch')
+            key = true;
+    });
+    window.addEventListener('click', function () {
+        if (state === 'text' && pressOnText)
+            start();
+        pressOnText = false;
+    });
+    window.addEventListener('dblclick', function (e) {
+        e.preventDefault();
+        toggleFullScreen();
+    });
+
+    // ---- Dropped files --------------------------------------------------------------------------
+
+    window.addEventListener('dragover', function (e) {
+        e.preventDefault();
+        e.dataTransfer.dropEffect = 'copy';
+    });
+    window.addEventListener('drop', function (e) {
+        e.preventDefault();
+        var file = e.dataTransfer.files[0];
+        if (!file || state === 'failed' || state === 'starting')
+            return;
+        if (file.size > MAX_FILE) {
+            refuse('Not run: the dropped file is ' + file.size.toLocaleString('en') +
+                   ' bytes, more than 1 MiB.');
+            return;
+        }
+        file.arrayBuffer().then(function (bytes) {
+            dropped = new Uint8Array(bytes);
+            notice = '';
+            if (state === 'running')
+                key = true;  // this run ends, and the next one starts with the file
+            else if (state === 'text')
+                start();
+        }, function (err) {
+            refuse('Not run: the dropped file cannot be read (' + err.message + ').');
+        });
+    });
+
+    // The reason goes on the text screen: a run in progress ends as on a key.
+    function refuse(why) {
+        notice = why;
+        if (state === 'running')
+            key = true;
+        else if (state === 'text')
+            showText();
+    }
+
+    // ---- Runs -----------------------------------------------------------------------------------
+
+    function start() {
+        if (dropped) {
+            FS.writeFile('/VALDORIN.EXE', dropped);
+            dropped = null;
+        }
+        state = 'running';
+        key = false;
+        notice = '';
+        runs++;
+        log = [];
+        frameContext.fillStyle = '#000';
+        frameContext.fillRect(0, 0, FRAME_W, FRAME_H);
+        text.style.display = status.style.display = 'none';
+        screen.style.display = 'block';
+        fit();
+        draw();
+        ccall('valdorin_run', 'number', [], [], {async: true}).then(function () {
+            if (state !== 'running')
+                return;
+            if (dropped)
+                start();
+            else
+                showText();
+        }, function (err) {
+            fail('the intro stopped (' + (err && err.message || err) + ').');
+        });
+    }
+
+    function showText() {
+        state = 'text';
+        var footer = notice ? notice + '\n' + RUN_AGAIN : RUN_AGAIN;
+        text.textContent = ccall('valdorin_text_screen', 'string', ['string'], [footer]);
+        screen.style.display = 'none';
+        text.style.display = 'block';
+        fit();
+    }
+
+    Module.onRuntimeInitialized = function () {
+        if (state === 'failed')
+            return;
+        state = 'text';  // so that the layout applies
+        document.body.focus();
+        start();
+    };
+    Module.onAbort = function (what) {
+        fail('the intro could not start (' + what + ').');
+    };
+
+    // A read-only view for tests: how many frames were drawn and runs started, what the page shows,
+    // and this run's tick log (the clock's tick and performance.now() of each frame drawn).
+    Object.defineProperty(window, 'valdorin', {
+        value: Object.freeze({
+            get frames() { return frames; },
+            get runs() { return runs; },
+            get state() { return state; },
+            ticks: function () { return log.slice(); },
+        }),
+    });
+
+    // ---- Calls from the wasm side (glue.cpp) ----------------------------------------------------
+
+    var channel = new MessageChannel();
+    var wakers = [];
+    channel.port1.onmessage = function () {
+        wakers.shift()();
+    };
+
+    return {
+        waitUntil: function (ms) {
+            return new Promise(function (resolve) {
+                function check() {
+                    var left = ms - performance.now();
+                    if (left > 0) {
+                        // Timers count whole milliseconds and never fire early: round up.
+                        setTimeout(check, Math.ceil(left));
+                    } else {
+                        resolve();
+                    }
+                }
+                if (ms - performance.now() > 0) {
+                    check();
+                } else {
+                    // Late: let the page handle its events all the same, without a timer's delay.
+                    wakers.push(resolve);
+                    channel.port2.postMessage(0);
+                }
+            });
+        },
+        present: function (bytes, tick, ms) {
+            if (!pixels || pixels.data.buffer !== bytes.buffer ||
+                pixels.data.byteOffset !== bytes.byteOffset)
+                pixels = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset,
+                                                             bytes.length), FRAME_W, FRAME_H);
+            frameContext.putImageData(pixels, 0, 0);
+            draw();
+            frames++;
+            if (log.length === LOG_LENGTH)
+                log.shift();
+            log.push([tick, ms]);
+        },
+        presentBlack: function () {
+            frameContext.fillStyle = '#000';
+            frameContext.fillRect(0, 0, FRAME_W, FRAME_H);
+            draw();
+        },
+        keyPressed: function () {
+            return key;
+        },
+    };
+})();

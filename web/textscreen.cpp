@@ -1,0 +1,97 @@
+// textscreen.cpp - the PC's text screen as the page shows it once the program has ended.
+#include "textscreen.h"
+
+namespace textscreen {
+
+namespace {
+
+// A teletype over 25 rows of 80 columns.
+class Screen {
+public:
+    Screen() : rows_((size_t)ROWS, std::string((size_t)COLS, ' ')) {}
+
+    void write(unsigned char c)
+    {
+        switch (c) {
+        case '\r':
+            col_ = 0;
+            return;
+        case '\n':
+            line_feed();
+            return;
+        case '\t':
+            do
+                put(' ');
+            while (col_ % 8 != 0);
+            return;
+        case '\b':
+            if (col_ > 0)
+                col_--;
+            return;
+        case '\a':
+            return;
+        default:
+            put(c >= 0x20 && c < 0x7F ? (char)c : '?');
+        }
+    }
+
+    // Starts a fresh line, one blank line below whatever is on the screen.
+    void skip_line()
+    {
+        if (col_ > 0)
+            line_feed();
+        if (row_ > 0 || col_ > 0)
+            line_feed();
+    }
+
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> out = rows_;
+        for (std::string &r : out)
+            r.erase(r.find_last_not_of(' ') + 1);
+        return out;
+    }
+
+private:
+    void put(char c)
+    {
+        if (col_ == COLS) {
+            col_ = 0;
+            line_feed();
+        }
+        rows_[(size_t)row_][(size_t)col_++] = c;
+    }
+
+    void line_feed()
+    {
+        if (row_ + 1 < ROWS) {
+            row_++;
+        } else {
+            rows_.erase(rows_.begin());
+            rows_.push_back(std::string((size_t)COLS, ' '));
+        }
+        col_ = 0;
+    }
+
+    std::vector<std::string> rows_;
+    int row_ = 0, col_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> compose(const std::string &output, const std::vector<std::string> &footer)
+{
+    Screen s;
+    for (char c : output)
+        s.write((unsigned char)c);
+    s.skip_line();
+    for (size_t i = 0; i < footer.size(); i++) {
+        if (i > 0)
+            s.write('\n');
+        for (char c : footer[i].substr(0, COLS))
+            s.write((unsigned char)c);
+    }
+    return s.rows();
+}
+
+}  // namespace textscreen
