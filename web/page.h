@@ -13,7 +13,8 @@ double now();
 // performance.now() clock; the page handles its events meanwhile. Returns at once, still after
 // one turn of the page's event loop, when `ms` has passed.
 void wait_until(double ms);
-// Shows 320 x 200 RGBA pixels; `tick` and `ms` go to the page's tick log.
+// Shows 320 x 200 RGBA pixels; `tick` (0 for a frame not shown at a tick of the clock) and `ms`
+// go to the page's tick log.
 void present(const uint32_t *pixels, double tick, double ms);
 // Shows a black picture: the display's refresh is off.
 void present_black();

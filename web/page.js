@@ -116,8 +116,10 @@ var Page = (function () {
     // ---- Keys and taps --------------------------------------------------------------------------
 
     // Keys that put something in the PC's keyboard buffer besides the ones that type a character.
+    // Clear is the keypad's 5 with Num Lock off.
     var EXTENDED = ['Enter', 'Escape', 'Backspace', 'Tab', 'Insert', 'Delete', 'Home', 'End',
-                    'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
+                    'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+                    'Clear'];
 
     // Whether a key press reaches the intro: a character, or an extended key (the F-keys but F11,
     // which is the browser's own full screen). Shift, Ctrl, Alt, the lock keys and the like only
@@ -243,6 +245,7 @@ var Page = (function () {
         if (state === 'failed')
             return;
         state = 'text';  // so that the layout applies
+        window.focus();
         document.body.focus();
         start();
     };
@@ -298,6 +301,8 @@ var Page = (function () {
             frameContext.putImageData(pixels, 0, 0);
             draw();
             frames++;
+            if (tick <= 0)
+                return;  // a mode set or the display switched on, not a tick of the clock
             if (log.length === LOG_LENGTH)
                 log.shift();
             log.push([tick, ms]);
