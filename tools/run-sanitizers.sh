@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-asan"
 "$top/tools/setup.sh"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALDORIN_SANITIZE=ON \
-  -DVALDORIN_BENCHMARKS=OFF >/dev/null
+  -DVALDORIN_BENCHMARKS=OFF -DVALDORIN_WEB=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # SDL starts D-Bus in the window program, and libdbus keeps a buffer for the life of the process.
 printf 'leak:libdbus-1.so\n' >"$build/lsan.supp"
