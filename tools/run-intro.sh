@@ -10,3 +10,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 ./valdorin-capture --frames 640 --png title.png
 echo "No display to open a window on: the title screen after 640 frames is in $top/build/title.png"
+if [ -f "$top/build/web/valdorin.html" ]; then
+  echo "The intro in a web page, for any browser: $top/build/web/valdorin.html"
+fi
