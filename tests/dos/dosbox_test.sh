@@ -4,16 +4,18 @@
 # 0, and that without its resource file it says so and ends with errorlevel 1. BRKPROBE.EXE, the
 # platform with a stand-in for the intro that raises interrupt 23h, checks the break handler.
 # Then the intro again at a 386's speed, where no screenshot may show a torn frame and Ctrl+C ends
-# it, and at a 286's, where the share of whole frames is only reported.
+# it, after which KEYPROBE.EXE says which character Ctrl+C gave; and at a 286's speed, where the
+# share of whole frames is only reported.
 #
-# Usage: dosbox_test.sh VALDORIN.EXE BRKPROBE.EXE VALDORIN-CAPTURE COMPARE-CAPTURE
+# Usage: dosbox_test.sh VALDORIN.EXE BRKPROBE.EXE KEYPROBE.EXE VALDORIN-CAPTURE COMPARE-CAPTURE
 set -eu
 
-[ $# -eq 4 ] || { echo "usage: dosbox_test.sh VALDORIN.EXE BRKPROBE.EXE VALDORIN-CAPTURE COMPARE-CAPTURE" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: dosbox_test.sh VALDORIN.EXE BRKPROBE.EXE KEYPROBE.EXE VALDORIN-CAPTURE COMPARE-CAPTURE" >&2; exit 2; }
 exe=$(readlink -f "$1")
 probe=$(readlink -f "$2")
-capture=$(readlink -f "$3")
-compare=$(readlink -f "$4")
+key_probe=$(readlink -f "$3")
+capture=$(readlink -f "$4")
+compare=$(readlink -f "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in dosbox Xvfb xdotool xdpyinfo timeout; do
@@ -69,11 +71,12 @@ wait_for() {
   done
 }
 
-# The drive DOSBox mounts as C: VALDORIN.EXE and the break probe at its root and an empty folder
+# The drive DOSBox mounts as C: VALDORIN.EXE and the probes at its root and an empty folder
 # to start the intro from where its resource file is missing; and a folder for the headless run of the very same file.
 mkdir -p "$work/drive/EMPTY" "$work/captures" "$work/home" "$work/headless"
 cp "$exe" "$work/drive/VALDORIN.EXE"
 cp "$probe" "$work/drive/BRKPROBE.EXE"
+cp "$key_probe" "$work/drive/KEYPROBE.EXE"
 cp "$exe" "$work/headless/VALDORIN.EXE"
 sed -e "s|@CAPTURES@|$work/captures|" -e "s|@DRIVE@|$work/drive|" "$here/dosbox.conf" >"$work/dosbox.conf"
 
@@ -180,17 +183,28 @@ watch_title() {
   done
 }
 
-# Presses `$1` until DOSBox, which the batch closes behind the intro, has ended.
-end_with() {
+# Presses `$1` until `$2...` holds; fails after six presses.
+press_until() {
+  local key=$1
+  shift
   # A key press that arrives while DOSBox is busy can be lost; another one does no harm.
   for _ in $(seq 6); do
-    press "$1"
+    press "$key"
     for _ in $(seq 50); do
-      kill -0 "$dosbox_pid" 2>/dev/null || break 2
+      "$@" && return 0
       sleep 0.2
     done
   done
-  ! kill -0 "$dosbox_pid" 2>/dev/null || fail "the intro and DOSBox did not end after $1"
+  fail "nothing ended after $key"
+}
+
+dosbox_ended() {
+  ! kill -0 "$dosbox_pid" 2>/dev/null
+}
+
+# Presses `$1` until DOSBox, which the batch closes behind the intro, has ended.
+end_with() {
+  press_until "$1" dosbox_ended
   dosbox_pid=""
 }
 
@@ -199,7 +213,8 @@ watch_title "$MATCHES_WANTED" every
 [ ! -e "$work/drive/RUN.RC" ] || fail "the intro ended before a key was pressed"
 end_with space
 
-# The intro alone on a slower machine (`cycles=fixed $1`), recording into `$2`.RC and `$2`.TXT.
+# The intro alone on a slower machine (`cycles=fixed $1`), recording into `$2`.RC and `$2`.TXT;
+# the batch lines `$3` run after it.
 start_intro_at() {
   sed -e "s|@CAPTURES@|$work/captures|" -e "s|^cycles=.*|cycles=fixed $1|" -e '/^\[autoexec\]/q' \
     "$here/dosbox.conf" >"$work/dosbox.conf"
@@ -209,6 +224,7 @@ c:
 VALDORIN.EXE > $2.TXT
 echo ran> $2.RC
 if errorlevel 1 echo at least 1>> $2.RC
+${3:-}
 exit
 BATCH
   window=""
@@ -219,10 +235,18 @@ BATCH
 
 # DOSBox's default speed for a program like this one, a 386's: the star update still fits in the
 # retrace and what DOSBox draws first. Ctrl+C ends it as any key does: DOSBox hands it over as a
-# character (03h) and never raises interrupt 23h, as MS-DOS's status call would.
+# character, which the key probe then names, and never raises interrupt 23h, as MS-DOS's status
+# call would.
+slow_ended() {
+  [ -e "$work/drive/SLOW.RC" ]
+}
 echo "at cycles=fixed 3000:"
-start_intro_at 3000 SLOW
+start_intro_at 3000 SLOW "KEYPROBE.EXE
+echo ran> KEY.RC
+if errorlevel 3 echo at least 3>> KEY.RC
+if errorlevel 4 echo at least 4>> KEY.RC"
 watch_title "$SLOW_SHOTS" every
+press_until ctrl+c slow_ended
 end_with ctrl+c
 
 # A 286's speed: how many screenshots are whole frames is only reported.
@@ -251,5 +275,7 @@ for run in SLOW SLOWER; do
 done
 echo "after the key: errorlevel 0, nothing written; after interrupt 23h: errorlevel 1, nothing written;" \
   "without the file: 'VALDORIN.EXE corrupted!', errorlevel 1"
-echo "at cycles=fixed 3000: $SLOW_SHOTS of $SLOW_SHOTS screenshots whole frames; Ctrl+C: errorlevel 0, nothing written"
+[ "$(record KEY.RC)" = "ran at least 3" ] ||
+  fail "Ctrl+C did not reach the key probe as character 03h: its errorlevel records say '$(record KEY.RC)'"
+echo "at cycles=fixed 3000: $SLOW_SHOTS of $SLOW_SHOTS screenshots whole frames; Ctrl+C: character 03h, errorlevel 0, nothing written"
 echo "at cycles=fixed 1500: $slower_exact of $SLOWER_SHOTS screenshots whole frames (reported only)"
