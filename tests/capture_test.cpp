@@ -1,6 +1,7 @@
 // capture_test.cpp - valdorin-capture as a user runs it: options, outputs, messages, statuses.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -198,6 +199,23 @@ const Edge EDGES[] = {
      "", "valdorin-capture: x.png: write failed: File too large\n",
      [](const Result &) {
          EXPECT_EQ(read_file("x.png"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+     }},
+    // A signal that ends the tool takes its temporary files with it. (The shell's own word on the
+    // signal goes to /dev/null, the tool's standard error to err.txt.)
+    {"Terminated",
+     "exec 3>&2 2>/dev/null; $CAP --frames 100000000 --raw x.raw --png x.png 2>&3 & sleep 1; "
+     "kill $!; wait $!",
+     128 + SIGTERM, "", "",
+     [](const Result &) {
+         EXPECT_FALSE(fs::exists("x.raw"));
+         EXPECT_FALSE(fs::exists("x.png"));
+     }},
+    {"FileSizeLimitSignal",
+     "echo old >x.raw; ulimit -f 100; exec 3>&2 2>/dev/null; $CAP --frames 5 --raw x.raw 2>&3 & "
+     "wait $!",
+     128 + SIGXFSZ, "", "",
+     [](const Result &) {
+         EXPECT_EQ(read_file("x.raw"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      }},
     // Not regular files: written directly, and left what they were.
     {"RawToAFifo", "mkfifo ff && { cat ff >got.raw & $CAP --frames 2 --raw ff; wait; }", 0, "", "",

@@ -2,6 +2,7 @@
 #include "output_file.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,59 @@ mode_t default_mode()
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+// Temporary files that a signal ending the program must not leave behind. A handler can do little
+// but unlink, so each name is kept as plain characters, and a slot is filled before it is marked.
+const int SLOTS = 8;
+char pending[SLOTS][PATH_MAX];
+volatile sig_atomic_t in_use[SLOTS];
+
+extern "C" void remove_pending(int sig)
+{
+    for (int i = 0; i < SLOTS; i++)
+        if (in_use[i])
+            unlink(pending[i]);
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered on return, ending the program as the signal would have
+}
+
+// Catches the signals that end a program from outside, those left at their default.
+void catch_endings()
+{
+    static bool caught = false;
+    if (caught)
+        return;
+    caught = true;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+            continue;  // ignored (nohup, a background job) or handled already: left so
+        struct sigaction sa {};
+        sa.sa_handler = remove_pending;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// The slot now holding `path`, or -1 when none is free.
+int remember(const std::string &path)
+{
+    catch_endings();
+    for (int i = 0; i < SLOTS; i++) {
+        if (in_use[i] || path.size() >= PATH_MAX)
+            continue;
+        std::memcpy(pending[i], path.c_str(), path.size() + 1);
+        in_use[i] = 1;
+        return i;
+    }
+    return -1;
+}
+
+void forget(int slot)
+{
+    if (slot >= 0)
+        in_use[slot] = 0;
 }
 
 }  // namespace
@@ -103,6 +157,7 @@ bool OutputFile::open(const std::string &path, NonRegular non_regular, std::stri
     name_ = path;
     target_ = target;
     temporary_ = name.data();
+    slot_ = remember(temporary_);
     return true;
 }
 
@@ -145,6 +200,8 @@ bool OutputFile::commit(std::string &error)
         discard();
         return false;
     }
+    forget(slot_);
+    slot_ = -1;
     temporary_.clear();
     return true;
 }
@@ -156,6 +213,8 @@ void OutputFile::discard()
     stream_ = nullptr;
     if (!temporary_.empty())
         unlink(temporary_.c_str());
+    forget(slot_);
+    slot_ = -1;
     temporary_.clear();
     target_.clear();
 }

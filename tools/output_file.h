@@ -2,7 +2,8 @@
 //
 // A regular file (or a name not yet taken) is written to a fresh temporary file beside it, made
 // with mkstemp so nothing planted there is followed, and renamed over the name only once every
-// byte is on disk; a failure or an early end removes the temporary file. A name that is a symbolic
+// byte is on disk; a failure, an early end or a signal that ends the program (interrupt,
+// termination, hang-up, broken pipe, file too large) removes the temporary file. A name that is a symbolic
 // link is written through to the file the link leads to, as opening it would. What a non-regular
 // name (a FIFO, a device) gets depends on the tool: a capture writes into it directly, a build
 // tool refuses it.
@@ -46,6 +47,7 @@ private:
     std::string name_;
     std::string target_;     // what the temporary file becomes; empty when written directly
     std::string temporary_;  // the temporary file, or empty
+    int slot_ = -1;          // where a signal handler finds the temporary file's name
 };
 
 }  // namespace tools
