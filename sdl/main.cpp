@@ -32,9 +32,19 @@ static void say(const std::string &text)
     os::show_unseen_message("valdorin", text.c_str());
 }
 
+static bool sdl_has_driver(const char *name)
+{
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++)
+        if (strcmp(SDL_GetVideoDriver(i), name) == 0)
+            return true;
+    return false;
+}
+
 static int no_window(const std::string &why)
 {
-    bool no_display = !in_environment("DISPLAY") && !in_environment("WAYLAND_DISPLAY");
+    // Worth saying only where a display is found through those (not on Windows or macOS).
+    bool no_display = (sdl_has_driver("x11") || sdl_has_driver("wayland")) &&
+                      !in_environment("DISPLAY") && !in_environment("WAYLAND_DISPLAY");
     char line[1024];
     snprintf(line, sizeof line, NO_WINDOW, no_display ? "no DISPLAY or WAYLAND_DISPLAY set; " : "",
              why.c_str());
