@@ -73,8 +73,10 @@ build_sdl() {
 "$top/tools/setup.sh"
 [ -f "$sdl/lib/libSDL2.a" ] || build_sdl
 
-# VALDORIN.EXE from the Linux build: the Windows program reads the very same file.
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# VALDORIN.EXE from the Linux build: the Windows program reads the very same file. A build tree
+# that exists keeps its own settings.
+[ -f "$top/build/CMakeCache.txt" ] ||
+  cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build" -j "$jobs" --target valdorin_exe
 
 out=$top/build-windows
