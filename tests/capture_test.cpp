@@ -113,6 +113,7 @@ struct Edge {
     int status;
     const char *out, *err;        // what standard output and standard error hold, exactly
     void (*check)(const Result &);  // what the run must have left behind
+    bool needs_permissions = false; // skipped as root, whom file permissions do not stop
 };
 
 void PrintTo(const Edge &e, std::ostream *os)
@@ -136,8 +137,8 @@ class HardEdge : public testing::TestWithParam<Edge> {};
 
 TEST_P(HardEdge, EndsAtOnceLeavingNoPartOrTemporaryFile)
 {
-    if (std::string(GetParam().name) == "ResourceUnreadable" && geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    if (GetParam().needs_permissions && geteuid() == 0)
+        GTEST_SKIP() << "root reads and writes every file";
     ScratchDir dir;
     dir.write("VALDORIN.EXE", testing_support::shipped_resource());
     Result r = run(GetParam().script);
@@ -246,7 +247,13 @@ const Edge EDGES[] = {
      "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: not a regular file\n",
      [](const Result &) {}},
     {"ResourceUnreadable", "chmod 000 VALDORIN.EXE && $CAP", 1, "VALDORIN.EXE corrupted!\n",
-     "valdorin-capture: VALDORIN.EXE: Permission denied\n", [](const Result &) {}},
+     "valdorin-capture: VALDORIN.EXE: Permission denied\n", [](const Result &) {}, true},
+    {"PngReadOnly", "echo old >x.png && chmod 444 x.png && $CAP --frames 1 --png x.png", 2, "",
+     "valdorin-capture: x.png: Permission denied\n",
+     [](const Result &) {
+         EXPECT_EQ(read_file("x.png"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+     },
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Capture, HardEdge, testing::ValuesIn(EDGES),

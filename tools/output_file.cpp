@@ -129,6 +129,11 @@ bool OutputFile::open(const std::string &path, NonRegular non_regular, std::stri
         return true;
     }
 
+    // Renaming over a file needs only the folder's permission; the file's own is kept to.
+    if (exists && access(target.c_str(), W_OK) != 0) {
+        error = why(path, errno);
+        return false;
+    }
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
