@@ -144,11 +144,12 @@ TEST_F(Artwork, PanelUsesOnlyItsGreys)
 
 using Result = testing_support::RunResult;
 
-// Runs `script` in the current directory, $MKV being mkvaldorin and $DRAWART drawart.
+// Runs `script` in the current directory, $MKV being mkvaldorin, $DRAWART drawart, $MZEXE mzexe.
 Result run(const std::string &script)
 {
     return testing_support::run_script(script, std::string("MKV='") + MKVALDORIN_PATH +
-                                                   "' DRAWART='" + DRAWART_PATH + "'");
+                                                   "' DRAWART='" + DRAWART_PATH + "' MZEXE='" +
+                                                   MZEXE_PATH + "'");
 }
 
 // Runs mkvaldorin in the current directory on prog.bin, logo.png and panel.png, making out.exe.
@@ -323,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Artwork, MkvaldorinRefuses, testing::ValuesIn(BAD_INPUT
 
 struct OutputCase {
     const char *name;
-    const char *script;  // run among GoodInputs; $MKV is mkvaldorin, $DRAWART drawart
+    const char *script;  // run among GoodInputs, with the tools as run() names them
     int status;
     const char *err;     // standard error, exactly
     void (*check)();     // what the run must have left behind
@@ -428,6 +429,25 @@ const OutputCase OUTPUT_CASES[] = {
          is_picture("art/panel.png", PANEL_W, PANEL_H);
      }},
 };
+
+// mzexe's OUT too. The image is 2,000 bytes: a layout record (entry 0, stack top 2,000), then 0s.
+const OutputCase MZEXE_CASES[] = {
+    {"MzexeOutIsDevNull",
+     "{ printf '\\000\\000\\320\\007'; head -c 1996 /dev/zero; } >img && "
+     "$MZEXE P img /dev/null 15360",
+     1,
+     "mzexe: /dev/null: not a regular file\n",
+     [] { EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")); }},
+    {"MzexeCutShort",
+     "{ printf '\\000\\000\\320\\007'; head -c 1996 /dev/zero; } >img && "
+     "echo old >out.exe && trap '' XFSZ && ulimit -f 1 && "
+     "$MZEXE P img out.exe 15360 >/dev/null",
+     1, "mzexe: out.exe: write failed: File too large\n",
+     [] { EXPECT_EQ(read_file("out.exe"), OLD); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mzexe, ToolOutput, testing::ValuesIn(MZEXE_CASES),
+                         [](const testing::TestParamInfo<OutputCase> &p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Artwork, ToolOutput, testing::ValuesIn(OUTPUT_CASES),
                          [](const testing::TestParamInfo<OutputCase> &p) { return p.param.name; });

@@ -6,7 +6,8 @@
 //
 // NAME is what the size report calls the program. The header asks for all free memory (the program gives back what it does not need) and starts
 // the program with CS = SS = its load segment. The header and image together may take at most
-// LIMIT bytes; over it, or on any other problem, one line on stderr, status 1, and no OUT.
+// LIMIT bytes; over it, or on any other problem, one line on stderr, status 1, and OUT as it was
+// (it is written whole or not at all, and must be a regular file if it exists).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../output_file.h"
 #include "../whole_file.h"
 
 namespace {
@@ -109,13 +111,16 @@ int main(int argc, char **argv)
     put16(exe, 0x1A, 0);                     // overlay number
     exe.insert(exe.end(), image.begin(), image.end());
 
-    FILE *f = std::fopen(out_path, "wb");
-    if (!f)
-        fail(std::string(out_path) + ": " + std::strerror(errno));
-    bool ok = std::fwrite(exe.data(), 1, exe.size(), f) == exe.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::remove(out_path);
-        fail(std::string(out_path) + ": write failed");
+    tools::OutputFile out;
+    std::string error;
+    if (!out.open(out_path, tools::OutputFile::REFUSE, error))
+        fail(error);
+    if (std::fwrite(exe.data(), 1, exe.size(), out.stream()) != exe.size()) {
+        int err = errno;
+        out.discard();  // fail() exits without running destructors
+        fail(std::string(out_path) + ": write failed: " + std::strerror(err));
     }
+    if (!out.commit(error))
+        fail(error);
     return 0;
 }
