@@ -243,11 +243,22 @@ async function checkKeys(args) {
     await withPage(args, async (page) => {
         await page.setViewport({width: 1600, height: 1200, deviceScaleFactor: 1, hasTouch: true});
         await waitForFrames(page, 1, 5);
-        for (const key of IGNORED.concat(['Alt+Enter']))
+        // A double click and Alt+Enter toggle full screen, and neither ends the run.
+        await page.mouse.click(800, 600, {clickCount: 1});
+        await page.mouse.click(800, 600, {clickCount: 2});
+        await waitUntil(page, () => document.fullscreenElement !== null, null, 'full screen');
+        await press(page, 'Alt+Enter');
+        await waitUntil(page, () => document.fullscreenElement === null, null, 'leaving full screen');
+        await press(page, 'Alt+Enter');
+        await waitUntil(page, () => document.fullscreenElement !== null, null,
+                        'full screen on Alt+Enter');
+
+        for (const key of IGNORED)
             await press(page, key);
         await sleep(500);
-        let s = await state(page);
-        check(s.state === 'running', 'a modifier, a lock key, F11 or Alt+Enter ended the run');
+        const s = await state(page);
+        check(s.state === 'running', 'a modifier, a lock key, F11, a double click or Alt+Enter ' +
+              'ended the run');
 
         for (let i = 0; i < ENDING.length; i++) {
             await waitForFrames(page, i + 1, 5);
