@@ -1,8 +1,8 @@
 // os.h - the few services the desktop programs need that differ between operating systems.
 //
 // Everything outside this folder is written against the C++ standard library and SDL only; each
-// system supplies this header in a file of its own: posix.cpp (Linux, the BSDs, macOS) and
-// windows.cpp.
+// system supplies this header in a file of its own: posix.cpp (Linux, the BSDs, macOS),
+// windows.cpp, and web/os.cpp for the web page.
 #ifndef OS_OS_H
 #define OS_OS_H
 

@@ -8,12 +8,23 @@
 #include "../host/loader.h"
 #include "../sdl/layout.h"
 #include "frontend.h"
+#include "resource.h"
 #include "textscreen.h"
 
 // Everything the last run wrote to standard output.
 static std::string last_output;
 
-// Runs the intro from a fresh program load, reading VALDORIN.EXE from the page's file system,
+// Makes the page's VALDORIN.EXE `size` bytes long, and returns where the page puts them before
+// the next run.
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *valdorin_resource(size_t size)
+{
+    std::vector<uint8_t> &file = resource::bytes();
+    file.assign(size, 0);
+    file.shrink_to_fit();
+    return file.data();
+}
+
+// Runs the intro from a fresh program load, reading the page's VALDORIN.EXE (resource.h),
 // until it exits; returns its exit status. The page calls it through Asyncify: the call returns
 // a promise, settled when the run ends.
 extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_run()

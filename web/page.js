@@ -206,7 +206,7 @@ var Page = (function () {
 
     function start() {
         if (dropped) {
-            FS.writeFile('/VALDORIN.EXE', dropped);
+            HEAPU8.set(dropped, Module._valdorin_resource(dropped.length));
             dropped = null;
         }
         state = 'running';

@@ -1,0 +1,112 @@
+// os.cpp - the operating-system services of os/os.h in the web page: a page has no processes to
+// signal and no standard streams a person sees, its clock is the browser's, and its file system
+// is the one file in resource.h, opened as a read-only stream over memory.
+#include "../os/os.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include <chrono>
+
+#include "resource.h"
+
+namespace os {
+
+void keep_std_streams_open()
+{
+}
+
+void show_unseen_message(const char *, const char *)
+{
+}
+
+int64_t now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void sleep_until(int64_t deadline)
+{
+    // A page cannot sleep; the retrace wait suspends instead (web/frontend.cpp). Anything else
+    // that waits gets the wait it asked for, the only way there is.
+    while (now_ns() < deadline) {
+    }
+}
+
+void catch_breaks()
+{
+}
+
+bool break_requested()
+{
+    return false;
+}
+
+namespace {
+
+// A read position in the file; the file's bytes stay where they are while it is open.
+struct Reader {
+    const std::vector<uint8_t> *file;
+    size_t at;
+};
+
+ssize_t read(void *cookie, char *buf, size_t n)
+{
+    Reader *r = static_cast<Reader *>(cookie);
+    size_t size = r->file->size();
+    if (r->at >= size)
+        return 0;
+    if (n > size - r->at)
+        n = size - r->at;
+    memcpy(buf, r->file->data() + r->at, n);
+    r->at += n;
+    return (ssize_t)n;
+}
+
+int seek(void *cookie, off_t *offset, int whence)
+{
+    Reader *r = static_cast<Reader *>(cookie);
+    off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (off_t)r->at : (off_t)r->file->size();
+    if (*offset < -base) {
+        errno = EINVAL;
+        return -1;
+    }
+    *offset += base;
+    r->at = (size_t)*offset;
+    return 0;
+}
+
+int close(void *cookie)
+{
+    delete static_cast<Reader *>(cookie);
+    return 0;
+}
+
+}  // namespace
+
+FILE *open_regular_file(const char *path)
+{
+    if (strcmp(path, resource::NAME) != 0) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    Reader *r = new Reader{&resource::bytes(), 0};
+    FILE *f = fopencookie(r, "rb", cookie_io_functions_t{read, nullptr, seek, close});
+    if (!f)
+        delete r;
+    return f;
+}
+
+}  // namespace os
+
+namespace resource {
+
+std::vector<uint8_t> &bytes()
+{
+    static std::vector<uint8_t> file(BUILTIN, BUILTIN + BUILTIN_SIZE);
+    return file;
+}
+
+}  // namespace resource

@@ -1,0 +1,25 @@
+// resource.h - the page's one file, VALDORIN.EXE, held in memory: the file built into the page,
+// or the one the person dropped onto it.
+#ifndef WEB_RESOURCE_H
+#define WEB_RESOURCE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+namespace resource {
+
+// The name the file answers to; any other name is a missing file.
+constexpr const char *NAME = "VALDORIN.EXE";
+
+// Its bytes: the built-in file until replaced. A run reads them through os::open_regular_file.
+std::vector<uint8_t> &bytes();
+
+// The VALDORIN.EXE of the build, compiled into the page (builtin.cpp, written by embed.cmake).
+extern const uint8_t BUILTIN[];
+extern const size_t BUILTIN_SIZE;
+
+}  // namespace resource
+
+#endif
