@@ -212,12 +212,29 @@ async function checkPacing(args) {
         await waitForFrames(page, 1, 10);
         await sleep(3000);
         const log = await page.evaluate(() => valdorin.ticks());
-        const [t0, ms0] = log[0], [t1, ms1] = log[log.length - 1];
-        const rate = (t1 - t0) / (ms1 - ms0) * 1000;
+        // The clock starts afresh after a stall of over a quarter second (a machine too busy to
+        // run the page): the longest stretch without a restart counts.
+        const stretches = [[log[0]]];
+        for (let i = 1; i < log.length; i++) {
+            if (log[i][0] <= log[i - 1][0])
+                stretches.push([]);
+            stretches[stretches.length - 1].push(log[i]);
+        }
+        const steady = stretches.reduce((a, b) => (b.length > a.length ? b : a));
+        const restarts = stretches.length - 1;
+        check(steady.length >= 100, `only ${steady.length} frames in a row without a restart`);
+        // The period is the slope of the frames' times over their ticks, fitted through all of
+        // them, so that no one late frame decides it.
+        const n = steady.length, mt = steady.reduce((a, [t]) => a + t, 0) / n;
+        const mm = steady.reduce((a, [, m]) => a + m, 0) / n;
+        const slope = steady.reduce((a, [t, m]) => a + (t - mt) * (m - mm), 0) /
+                      steady.reduce((a, [t]) => a + (t - mt) * (t - mt), 0);
+        const rate = 1000 / slope, ticks = steady[n - 1][0] - steady[0][0];
         check(Math.abs(rate / REFRESH_HZ - 1) <= 0.02,
               `frames come at ${rate.toFixed(3)} Hz, not ${REFRESH_HZ} Hz +- 2 %`);
         // How many were drawn depends on how busy the machine is: late ticks are skipped.
-        console.log(`${rate.toFixed(3)} Hz, ${log.length - 1} of ${t1 - t0} frames drawn`);
+        console.log(`${rate.toFixed(3)} Hz, ${n - 1} of ${ticks} frames drawn, ` +
+                    `${restarts} restarts of the clock`);
     });
 }
 
