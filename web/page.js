@@ -11,7 +11,7 @@
 var Page = (function () {
     var FRAME_W = 320, FRAME_H = 200;
     var MAX_FILE = 1024 * 1024;
-    var RUN_AGAIN = 'Press Enter, or click or tap here, to run VALDORIN again.';
+    var RUN_AGAIN = 'Press Enter, or click or tap, to run VALDORIN again.';
     var LOG_LENGTH = 1 << 15;  // tick log entries kept for a run: over seven minutes
 
     var screen = document.getElementById('screen');

@@ -18,7 +18,7 @@ const FRAME_W = 320, FRAME_H = 200, FRAME_BYTES = FRAME_W * FRAME_H;
 const REFRESH_HZ = 70.086;
 const CAPTURED = 900;  // frames of the headless run a screenshot is looked up among
 const PATIENCE = 15000;  // ms for the page to reach a state it should reach at once
-const RUN_AGAIN = 'Press Enter, or click or tap here, to run VALDORIN again.';
+const RUN_AGAIN = 'Press Enter, or click or tap, to run VALDORIN again.';
 
 class Failure extends Error {}
 
