@@ -343,24 +343,49 @@ async function checkDrop(args) {
     });
 }
 
-async function checkNoWasm(args) {
+// The page's one line, and everything the page shows besides it.
+async function failureLine(page) {
+    await waitUntil(page, () => !['', 'VALDORIN is starting.'].includes(
+        document.getElementById('status').textContent), null, 'a line saying why');
+    return page.evaluate(() => ({
+        line: document.getElementById('status').innerText,
+        body: document.body.innerText.trim(),
+    }));
+}
+
+// Whatever keeps the intro from starting, the page says so in one readable line.
+async function checkStartFailures(args) {
     await withPage(args, async (page) => {
-        await waitUntil(page, () => document.getElementById('status').textContent !==
-                        'VALDORIN is starting.', null, 'a line saying why');
-        const s = await page.evaluate(() => ({
-            line: document.getElementById('status').innerText,
-            visible: getComputedStyle(document.getElementById('status')).display !== 'none',
-            body: document.body.innerText.trim(),
-        }));
-        check(s.visible && s.line === 'VALDORIN cannot run here: this browser does not run ' +
-              'WebAssembly.' && s.body === s.line, 'without WebAssembly the page says ' +
-              JSON.stringify(s.body));
+        const s = await failureLine(page);
+        check(s.line === 'VALDORIN cannot run here: this browser does not run WebAssembly.' &&
+              s.body === s.line, 'without WebAssembly the page says ' + JSON.stringify(s.body));
     }, {beforeLoad: (page) => page.evaluateOnNewDocument(() => { delete window.WebAssembly; })});
+
+    // A damaged page: its wasm no longer starts with the magic number.
+    const damaged = path.join(os.tmpdir(), `valdorin-damaged-${process.pid}.html`);
+    const html = fs.readFileSync(args.page, 'latin1');
+    check(html.includes(';base64,AGFzbQ'), 'the page holds no wasm to damage');
+    fs.writeFileSync(damaged, html.replace(';base64,AGFzbQ', ';base64,AAAAAA'), 'latin1');
+    try {
+        await withPage({...args, page: damaged}, async (page) => {
+            const s = await failureLine(page);
+            check(s.line.startsWith('VALDORIN cannot run here: ') && !s.line.includes('\n') &&
+                  s.body === s.line, 'with damaged wasm the page says ' + JSON.stringify(s.body));
+        });
+    } finally {
+        fs.rmSync(damaged, {force: true});
+    }
+
+    await withPage(args, async (page) => {
+        const body = await page.evaluate(() => document.body.innerText.trim());
+        check(body === 'VALDORIN needs JavaScript, which this browser has switched off for the page.',
+              'without JavaScript the page says ' + JSON.stringify(body));
+    }, {beforeLoad: (page) => page.setJavaScriptEnabled(false)});
 }
 
 const CHECKS = {
     'frames': checkFrames, 'pacing': checkPacing, 'keys': checkKeys, 'run-again': checkRunAgain,
-    'drop': checkDrop, 'no-wasm': checkNoWasm,
+    'drop': checkDrop, 'start-failures': checkStartFailures,
 };
 
 function parse(argv) {
