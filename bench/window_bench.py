@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
-"""window_bench.py - what the intro in a window costs and how evenly it runs, beside the headless run.
+"""window_bench.py - what the intro in a window costs beside DOSBox, how evenly it runs, and the headless run.
 
 Builds valdorin, valdorin-capture and VALDORIN.EXE optimised into build-bench/ (or uses --build
-DIR as it stands), starts a private Xvfb and runs valdorin at its default window size with
-VALDORIN_PACING_LOG set. Prints:
-  - CPU used per second of animation by valdorin (the scheduler's nanosecond count over all its
-    threads, and the clock-tick count of /proc/PID/stat beside it), goal at most 2% of one core;
+DIR as it stands). Side by side, over the same seconds, each on a private Xvfb of its own:
+valdorin at its default window size with VALDORIN_PACING_LOG set, DOSBox running VALDORIN.EXE in
+a window of the same size (output surface, scaler normal3x, aspect on, no sound), and a C program
+that does nothing but sleep to each 70.086 Hz tick. Repeated --runs times. Prints:
+  - CPU used by each, and by its X server, as shares of a core (the scheduler's nanosecond count
+    over all threads), medians over the runs, and valdorin's total over DOSBox's: goal at most
+    0.10;
   - frame pacing over 700 presented frames: the mean period and how far it is from 14.268 ms
     (goal within 0.05%), the 99th percentile of each period's deviation (goal within 1 ms), how
     many ticks went unpresented because the display was late, and the time per tick of the
     animation's clock over the same frames, fitted to every present (drift would show there);
-  - how late the machine wakes a C program that does nothing but sleep to each tick, and what
-    that costs it: the floor under the pacing and CPU figures;
+  - how late the machine wakes the sleeper: the floor under the pacing figures;
   - time from starting the process to the first presented title frame;
   - CPU per second of animation (70 frames) of valdorin-capture on its virtual clock.
 The figures depend on the machine and on what else runs on it: run it on a quiet machine.
 """
 import argparse
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -48,18 +51,90 @@ def ticks_cpu_ns(pid):
     return (int(fields[11]) + int(fields[12])) * 1e9 / os.sysconf("SC_CLK_TCK")
 
 
-def window_run(directory, seconds):
+DOSBOX_CONF = """\
+[sdl]
+fullscreen=false
+output=surface
+autolock=false
+waitonerror=false
+[render]
+frameskip=0
+aspect=true
+scaler=normal3x
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+mididevice=none
+[joystick]
+joysticktype=none
+[autoexec]
+mount c "%s"
+c:
+VALDORIN.EXE
+exit
+"""
+
+
+def start_dosbox(x, directory, work):
+    """DOSBox running VALDORIN.EXE in a 960 x 720 window (320 x 200 tripled, then stretched to
+    4:3), the way a user would see the DOS program; its process and window."""
+    drive, home = os.path.join(work, "drive"), os.path.join(work, "home")
+    os.makedirs(drive)
+    os.makedirs(home)
+    shutil.copy(os.path.join(directory, "VALDORIN.EXE"), drive)
+    conf = os.path.join(work, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write(DOSBOX_CONF % drive)
+    # Now and then DOSBox's SDL fails to reach a server that has just started: try again.
+    for _ in range(3):
+        proc = x.start(["dosbox", "-conf", conf], cwd=work, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       env=x.env(HOME=home, SDL_AUDIODRIVER="dummy"))
+        window = xserver.find_window(x, proc, search=("--class", "dosbox"))
+        if window:
+            return proc, window
+    sys.exit("window_bench: DOSBox opened no window")
+
+
+def window_size(x, window):
+    out = x.run(["xdotool", "getwindowgeometry", window])
+    return out.split("Geometry:")[1].split()[0] if "Geometry:" in out else "?"
+
+
+def side_by_side(directory, seconds):
+    """valdorin and DOSBox, each on an X server of its own, and a bare sleeper, all measured over
+    the same seconds: each one's CPU and its X server's, as shares of a core."""
     log = os.path.join(directory, "pacing.log")
-    with xserver.Session() as x:
+    with xserver.Session() as xv, xserver.Session() as xd, \
+            tempfile.TemporaryDirectory(prefix="valdorin-dosbox-") as work:
         started = time.monotonic_ns()
-        proc = x.start([os.path.join(directory, "valdorin")], cwd=directory,
-                       env=x.env(VALDORIN_PACING_LOG=log), stdout=subprocess.DEVNULL)
-        if not xserver.find_window(x, proc):
+        proc = xv.start([os.path.join(directory, "valdorin")], cwd=directory,
+                        env=xv.env(VALDORIN_PACING_LOG=log), stdout=subprocess.DEVNULL)
+        window = xserver.find_window(xv, proc)
+        if not window:
             sys.exit("window_bench: valdorin opened no window")
-        time.sleep(1.0)  # past the start and the first frames
-        cpu0, ticks0, t0 = xserver.cpu_ns(proc.pid), ticks_cpu_ns(proc.pid), time.monotonic_ns()
-        time.sleep(seconds)
-        cpu1, ticks1, t1 = xserver.cpu_ns(proc.pid), ticks_cpu_ns(proc.pid), time.monotonic_ns()
+        dosbox, dosbox_window = start_dosbox(xd, directory, work)
+        time.sleep(3.0)  # past both starts and DOSBox's own boot into the intro
+        sizes = (window_size(xv, window), window_size(xd, dosbox_window))
+        procs = (proc, xv.procs[0], dosbox, xd.procs[0])
+        with tempfile.TemporaryDirectory(prefix="valdorin-sleeper-") as d:
+            sleeper = subprocess.Popen([compile_sleeper(d), str(int(seconds * 70.086))],
+                                       stdout=subprocess.PIPE, text=True)
+            cpu0, ticks0, t0 = ([xserver.cpu_ns(p.pid) for p in procs], ticks_cpu_ns(proc.pid),
+                                time.monotonic_ns())
+            time.sleep(seconds)
+            cpu1, ticks1, t1 = ([xserver.cpu_ns(p.pid) for p in procs], ticks_cpu_ns(proc.pid),
+                                time.monotonic_ns())
+            late, sleeper_cpu = sleeper.communicate()[0].split()
         proc.send_signal(signal.SIGINT)
         status = proc.wait(timeout=10)
     if status != 0:
@@ -67,11 +142,13 @@ def window_run(directory, seconds):
     with open(log) as f:
         presents = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
     os.unlink(log)
+    share = [(b - a) / (t1 - t0) for a, b in zip(cpu0, cpu1)]
     return {
-        "cpu": (cpu1 - cpu0) / (t1 - t0),
+        "valdorin": share[0], "valdorin_x": share[1], "dosbox": share[2], "dosbox_x": share[3],
         "cpu_ticks": (ticks1 - ticks0) / (t1 - t0),
+        "sleeper": float(sleeper_cpu), "sleeper_late_ms": int(late) / 1e6,
         "first_frame_ms": (presents[0][1] - started) / 1e6,
-        "presents": presents,
+        "presents": presents, "sizes": sizes,
     }
 
 
@@ -139,18 +216,15 @@ int main(int argc, char **argv)
 """
 
 
-def bare_sleeper(frames):
-    """A C program that does nothing but sleep to each tick: how late this machine wakes it (99th
-    percentile, ms) and what that costs it (share of a core). The floor under the pacing and CPU
-    figures measured here at about the same time."""
-    with tempfile.TemporaryDirectory(prefix="valdorin-sleeper-") as d:
-        source, program = os.path.join(d, "sleeper.c"), os.path.join(d, "sleeper")
-        with open(source, "w") as f:
-            f.write(SLEEPER)
-        subprocess.run(["cc", "-O2", "-o", program, source], check=True)
-        late, cpu = subprocess.run([program, str(frames)], check=True, capture_output=True,
-                                   text=True).stdout.split()
-    return int(late) / 1e6, float(cpu)
+def compile_sleeper(directory):
+    """A C program that does nothing but sleep to each tick for as many ticks as it is told, then
+    prints how late this machine woke it (99th percentile, ns) and what that cost it (share of a
+    core): the floor under the pacing and CPU figures."""
+    source, program = os.path.join(directory, "sleeper.c"), os.path.join(directory, "sleeper")
+    with open(source, "w") as f:
+        f.write(SLEEPER)
+    subprocess.run(["cc", "-O2", "-o", program, source], check=True)
+    return program
 
 
 def headless_cpu(directory, frames):
@@ -171,6 +245,7 @@ def main():
     ap.add_argument("--build", help="a build folder to use as it stands (default: build "
                     "build-bench/)")
     ap.add_argument("--seconds", type=float, default=12, help="seconds of animation measured")
+    ap.add_argument("--runs", type=int, default=3, help="side-by-side runs; medians are shown")
     args = ap.parse_args()
     directory = args.build or os.path.join(TOP, "build-bench")
     if not args.build:
@@ -178,23 +253,42 @@ def main():
     directory = os.path.abspath(directory)
     if args.seconds < PACING_FRAMES / 70 + 1:
         sys.exit("window_bench: --seconds must be at least %d" % (PACING_FRAMES / 70 + 1))
+    if shutil.which("dosbox") is None:
+        sys.exit("window_bench: dosbox is missing; tools/setup.sh installs it")
 
-    floor_late, floor_cpu = bare_sleeper(PACING_FRAMES)
-    w = window_run(directory, args.seconds)
+    runs = [side_by_side(directory, args.seconds) for _ in range(max(1, args.runs))]
+    w = runs[0]
     p = pacing(w["presents"])
     h = headless_cpu(directory, 70086)
-    print("valdorin under Xvfb %dx%d, default window, %.0f s measured" %
-          (xserver.SCREEN[0], xserver.SCREEN[1], args.seconds))
-    print("  CPU per second of animation     %6.2f %% of a core (clock ticks: %.2f %%; goal <= 2 %%)"
-          % (100 * w["cpu"], 100 * w["cpu_ticks"]))
+
+    def median(key):
+        return statistics.median(r[key] for r in runs)
+
+    print("Side by side under Xvfb %dx%d, %.0f s measured, %d runs (medians; each run in "
+          "brackets)" % (xserver.SCREEN[0], xserver.SCREEN[1], args.seconds, len(runs)))
+    print("  %-30s %8s %8s %8s" % ("% of a core", "program", "X server", "total"))
+    rows = (("valdorin (window %s)" % w["sizes"][0], "valdorin", "valdorin_x"),
+            ("DOSBox (window %s)" % w["sizes"][1], "dosbox", "dosbox_x"),
+            ("a bare 70 Hz sleeper", "sleeper", None))
+    for name, own, server in rows:
+        total = [r[own] + (r[server] if server else 0) for r in runs]
+        print("  %-30s %8.2f %8s %8.2f   [%s]" % (
+            name, 100 * median(own), "%.2f" % (100 * median(server)) if server else "",
+            100 * statistics.median(total), " ".join("%.2f" % (100 * t) for t in total)))
+    ratios = [(r["valdorin"] + r["valdorin_x"]) / (r["dosbox"] + r["dosbox_x"]) for r in runs]
+    print("  valdorin / DOSBox, program and server: %.3f (goal <= 0.10)   [%s]"
+          % (statistics.median(ratios), " ".join("%.3f" % v for v in ratios)))
+    print("valdorin, first run")
+    print("  CPU per second of animation     %6.2f %% of a core (clock ticks: %.2f %%)"
+          % (100 * w["valdorin"], 100 * w["cpu_ticks"]))
     print("  mean frame period over %d      %8.4f ms (%+.4f %% of 14.268 ms; goal within 0.05 %%)"
           % (PACING_FRAMES, p["mean_ms"], p["mean_off_pct"]))
     print("  99th percentile deviation        %6.3f ms (largest %.3f ms; goal within 1 ms)"
           % (p["p99_ms"], p["max_ms"]))
     print("  ticks not presented (late)       %6d; time per tick %+.4f %% of 14.268 ms"
           % (p["skipped"], p["pace_off_pct"]))
-    print("  a bare 70 Hz sleeper here: woken %.3f ms late (99th percentile), %.2f %% of a core"
-          % (floor_late, 100 * floor_cpu))
+    print("  the bare sleeper beside it woken %.3f ms late (99th percentile)"
+          % w["sleeper_late_ms"])
     print("  process start to first frame     %6.1f ms" % w["first_frame_ms"])
     print("valdorin-capture, virtual clock")
     print("  CPU per second of animation     %8.4f %% of a core (%.1f us per 70 frames)"

@@ -122,12 +122,13 @@ def wait_for(check, timeout, step=0.05):
         time.sleep(step)
 
 
-def find_window(session, proc, timeout=15):
-    """The id of the visible valdorin window, once it is mapped; None if it never is."""
+def find_window(session, proc, timeout=15, search=("--name", "^VALDORIN$")):
+    """The id of the visible valdorin window (or the one `search` finds), once it is mapped; None
+    if it never is."""
     def look():
         if proc.poll() is not None:
             return "gone"
-        out = session.run(["xdotool", "search", "--onlyvisible", "--name", "^VALDORIN$"])
+        out = session.run(["xdotool", "search", "--onlyvisible"] + list(search))
         ids = out.split()
         return ids[0] if ids else None
     found = wait_for(look, timeout)
