@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "../os/os.h"
+#include "display_loss.h"
 #include "keys.h"
 
 namespace frontend {
@@ -26,8 +27,7 @@ void Window::retrace_begins(const host::Display &display)
     int64_t now = os::now_ns();
     ticks::Pacer::Edge edge = pacer_.edge(now);
     if (edge.present) {
-        show(display);
-        if (pacing_log_)
+        if (show(display) && pacing_log_)
             fprintf(pacing_log_, "%lld %lld\n", (long long)edge.tick, (long long)os::now_ns());
     }
     os::sleep_until(edge.deadline);
@@ -41,7 +41,7 @@ bool Window::key_waiting()
     if (!pumped_since_key_poll_)
         pump_events();
     pumped_since_key_poll_ = false;
-    return key_ || closed_ || os::break_requested();
+    return key_ || closed_ || os::break_requested() || display_loss::reason();
 }
 
 void Window::pump_events()
@@ -78,14 +78,13 @@ void Window::pump_events()
     }
 }
 
-void Window::show(const host::Display &display)
+bool Window::show(const host::Display &display)
 {
     if (display.mode != 0x13)
-        return;
+        return false;
     if (display.refresh)
-        screen_.present(display.frame, *display.dac);
-    else
-        screen_.present_black();
+        return screen_.present(display.frame, *display.dac);
+    return screen_.present_black();
 }
 
 void Window::video_changed(const host::Display &display)

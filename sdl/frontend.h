@@ -15,7 +15,8 @@ namespace frontend {
 class Window : public host::Frontend {
 public:
     // `screen` is open already; `pacing_log`, when not null, gets one line per frame presented
-    // on the clock: the tick and the monotonic time in nanoseconds.
+    // on the clock (none while the window is hidden): the tick and the monotonic time in
+    // nanoseconds.
     Window(video::Screen &screen, FILE *pacing_log) : screen_(screen), pacing_log_(pacing_log) {}
 
     uint8_t status_port(const host::Display &display) override;
@@ -25,7 +26,8 @@ public:
 private:
     void retrace_begins(const host::Display &display);
     void pump_events();
-    void show(const host::Display &display);
+    // Presents what the display shows; false when nothing is visible.
+    bool show(const host::Display &display);
 
     video::Screen &screen_;
     FILE *pacing_log_;

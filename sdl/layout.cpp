@@ -16,13 +16,14 @@ Rect picture_area(Size out)
 {
     if (out.w <= 0 || out.h <= 0)
         return Rect{0, 0, 0, 0};
+    Size room{std::min(out.w, MAX_AREA), std::min(out.h, MAX_AREA)};
     Rect r;
-    if ((long)out.w * SHOWN_H >= (long)out.h * SHOWN_W) {
-        r.h = out.h;
-        r.w = (int)(((long)out.h * SHOWN_W * 2 + SHOWN_H) / (SHOWN_H * 2));
+    if ((long)room.w * SHOWN_H >= (long)room.h * SHOWN_W) {
+        r.h = room.h;
+        r.w = (int)(((long)room.h * SHOWN_W * 2 + SHOWN_H) / (SHOWN_H * 2));
     } else {
-        r.w = out.w;
-        r.h = (int)(((long)out.w * SHOWN_H * 2 + SHOWN_W) / (SHOWN_W * 2));
+        r.w = room.w;
+        r.h = (int)(((long)room.w * SHOWN_H * 2 + SHOWN_W) / (SHOWN_W * 2));
     }
     r.w = std::max(r.w, 1);
     r.h = std::max(r.h, 1);

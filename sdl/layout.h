@@ -25,7 +25,12 @@ struct Rect {
 // quarters of the desktop each way, and never smaller than 320 x 240.
 Size default_window(Size desktop);
 
-// The 4:3 picture centred in a drawable of `out` pixels; what is left over becomes black bars.
+// The largest area the picture is drawn in, each way: a window of any size costs at most a
+// picture this size to draw and to keep.
+constexpr int MAX_AREA = 8192;
+
+// The 4:3 picture centred in a drawable of `out` pixels, at most as large as a MAX_AREA square
+// holds; what is left over becomes black bars.
 Rect picture_area(Size out);
 
 // The whole factors the frame is first scaled up by, nearest: each the smallest that covers

@@ -11,6 +11,7 @@
 
 #include "../host/loader.h"
 #include "../os/os.h"
+#include "display_loss.h"
 #include "frontend.h"
 #include "video.h"
 
@@ -130,7 +131,14 @@ int main(int argc, char **argv)
         os::show_unseen_message("VALDORIN", machine.output().c_str());
     }
     screen.close();
-    SDL_Quit();
+    // The intro has ended as after a key, back in text mode, but the run did not end as it
+    // should. SDL is not shut down: that would wait on a display that is gone.
+    if (const char *why = display_loss::reason()) {
+        fprintf(stderr, "valdorin: %s\n", why);
+        status = 1;
+    } else {
+        SDL_Quit();
+    }
     if (pacing_log)
         fclose(pacing_log);
     return status;

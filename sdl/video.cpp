@@ -18,21 +18,21 @@
 // of the intro moves 200 stars, a few hundred pixels, and redrawing and sending the whole window
 // 70 times a second would cost a core's worth of time on a display without a GPU. So each frame
 // is compared with the one shown before; changed runs of pixels are redrawn on the window's
-// surface (straight into it when its pixels are 32-bit, as X11's are) and sent as rectangles,
-// through shared memory on X11. A new palette, size or window redraws everything. Nothing waits
-// for the monitor's refresh: the intro's clock sets the pace (frontend.cpp).
+// surface (straight into it when its pixels are 32-bit, as X11's are; redraw.h) and sent as a
+// few rectangles, through shared memory on X11. A new palette, size or window redraws
+// everything; a hidden window is drawn nothing and sent nothing. Nothing waits for the monitor's
+// refresh: the intro's clock sets the pace (frontend.cpp).
 #include "video.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "../host/vga.h"
+#include "display_loss.h"
 
 namespace video {
 
 static const char TITLE[] = "VALDORIN";
-// Changed pixels closer than this in a row are redrawn as one run.
-static const int RUN_GAP = 8;
 // Past this many rectangles one update of the whole window is cheaper.
 static const size_t MAX_RECTS = 600;
 
@@ -52,6 +52,7 @@ bool Screen::open(std::string &error)
         return false;
     }
     SDL_SetWindowMinimumSize(window_, layout::SHOWN_W, layout::SHOWN_H);
+    display_loss::watch(window_);
     return true;
 }
 
@@ -63,10 +64,11 @@ void Screen::show()
 
 void Screen::close()
 {
-    if (picture_surface_)
-        SDL_FreeSurface(picture_surface_);
-    picture_surface_ = nullptr;
-    if (window_)
+    if (apart_surface_)
+        SDL_FreeSurface(apart_surface_);
+    apart_surface_ = nullptr;
+    // A window on a display that is gone is left alone: SDL would wait for it to be unmapped.
+    if (window_ && !display_loss::reason())
         SDL_DestroyWindow(window_);
     window_ = nullptr;
     window_surface_ = nullptr;
@@ -100,179 +102,113 @@ void Screen::fit(SDL_Surface *s)
     window_pixels_ = s->pixels;
     out_ = layout::Size{s->w, s->h};
     area_ = layout::picture_area(out_);
-    layout::Size factor = layout::prescale(area_);
-    xtaps_ = layout::taps(layout::FRAME_W, factor.w, area_.w);
-    ytaps_ = layout::taps(layout::FRAME_H, factor.h, area_.h);
-    xreach_ = layout::reach(xtaps_, layout::FRAME_W);
-    yreach_ = layout::reach(ytaps_, layout::FRAME_H);
-    if (picture_surface_)
-        SDL_FreeSurface(picture_surface_);
-    picture_surface_ = nullptr;
+    picture_.resize(layout::Size{area_.w, area_.h});
+    if (apart_surface_)
+        SDL_FreeSurface(apart_surface_);
+    apart_surface_ = nullptr;
     direct_ = byte_channels(s->format) && !SDL_MUSTLOCK(s);
     if (direct_) {
-        picture_.clear();
-        target_pitch_ = s->pitch / 4;
-        target_ = (uint32_t *)s->pixels + (size_t)area_.y * target_pitch_ + area_.x;
+        apart_ = std::vector<uint32_t>();
+        target_.pitch = s->pitch / 4;
+        target_.pixels = (uint32_t *)s->pixels + (size_t)area_.y * target_.pitch + area_.x;
     } else {
-        picture_.assign((size_t)area_.w * area_.h, 0xFF000000u);
-        picture_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
-            picture_.data(), area_.w, area_.h, 32, area_.w * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (picture_surface_)
-            SDL_SetSurfaceBlendMode(picture_surface_, SDL_BLENDMODE_NONE);
-        target_pitch_ = area_.w;
-        target_ = picture_.data();
+        apart_.assign((size_t)area_.w * area_.h, 0xFF000000u);
+        apart_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+            apart_.data(), area_.w, area_.h, 32, area_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (apart_surface_)
+            SDL_SetSurfaceBlendMode(apart_surface_, SDL_BLENDMODE_NONE);
+        target_.pitch = area_.w;
+        target_.pixels = apart_.data();
     }
     shown_ = Shown::Nothing;  // the new surface holds nothing yet
-}
-
-// The first pixel in [from, end) where rows a and b differ, or end; most of a frame is unchanged,
-// so it compares eight at a time.
-static int next_change(const uint8_t *a, const uint8_t *b, int from, int end)
-{
-    for (; from < end && (from & 7); from++)
-        if (a[from] != b[from])
-            return from;
-    for (; from + 8 <= end; from += 8) {
-        uint64_t u, v;
-        std::memcpy(&u, a + from, 8);
-        std::memcpy(&v, b + from, 8);
-        if (u != v)
-            break;
-    }
-    for (; from < end; from++)
-        if (a[from] != b[from])
-            return from;
-    return end;
 }
 
 void Screen::map_colours(const std::array<host::Rgb, 256> &dac)
 {
     shown_dac_ = dac;
+    std::array<uint32_t, 256> colour;
     for (size_t i = 0; i < 256; i++) {
         uint8_t r = vga::widen(dac[i][0]), g = vga::widen(dac[i][1]), b = vga::widen(dac[i][2]);
-        colour_[i] = direct_ ? SDL_MapRGB(window_surface_->format, r, g, b)
-                             : 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+        colour[i] = direct_ ? SDL_MapRGB(window_surface_->format, r, g, b)
+                            : 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
     }
-}
-
-// weight / 256 of b, the rest of a; the three colour bytes two at a time, the top byte as a has it.
-static inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight)
-{
-    uint32_t keep = 256 - weight;
-    uint32_t rb = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8 & 0xFF00FFu;
-    uint32_t g = ((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8 & 0x00FF00u;
-    return (a & 0xFF000000u) | rb | g;
-}
-
-// Redraws the picture area's pixels [x0, x1) x [y0, y1) from `frame`.
-void Screen::render(const uint8_t *frame, int x0, int y0, int x1, int y1)
-{
-    const uint32_t *colour = colour_.data();
-    for (int y = y0; y < y1; y++) {
-        const layout::Tap &ty = ytaps_[(size_t)y];
-        const uint8_t *upper = frame + ty.near * layout::FRAME_W;
-        const uint8_t *lower = frame + ty.far * layout::FRAME_W;
-        uint32_t *out = target_ + (size_t)y * target_pitch_;
-        for (int x = x0; x < x1; x++) {
-            const layout::Tap &tx = xtaps_[(size_t)x];
-            uint32_t c = colour[upper[tx.near]];
-            if (tx.weight)
-                c = blend(c, colour[upper[tx.far]], tx.weight);
-            if (ty.weight) {
-                uint32_t d = colour[lower[tx.near]];
-                if (tx.weight)
-                    d = blend(d, colour[lower[tx.far]], tx.weight);
-                c = blend(c, d, ty.weight);
-            }
-            out[x] = c;
-        }
-    }
-}
-
-// The picture area's pixels [x0, x1) x [y0, y1) are drawn: on the window's surface they go, and
-// are noted for sending.
-void Screen::put(SDL_Surface *s, int x0, int y0, int x1, int y1)
-{
-    SDL_Rect to{area_.x + x0, area_.y + y0, x1 - x0, y1 - y0};
-    if (!direct_) {
-        SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
-        SDL_BlitSurface(picture_surface_, &from, s, &to);
-    }
-    dirty_.push_back(to);
+    picture_.set_colours(colour);
 }
 
 void Screen::show_all(SDL_Surface *s, const uint8_t *frame)
 {
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-    render(frame, 0, 0, area_.w, area_.h);
+    picture_.draw_all(frame, target_);
     if (!direct_) {
         SDL_Rect to{area_.x, area_.y, area_.w, area_.h};
-        SDL_BlitSurface(picture_surface_, nullptr, s, &to);
+        SDL_BlitSurface(apart_surface_, nullptr, s, &to);
     }
     SDL_UpdateWindowSurface(window_);
 }
 
-void Screen::present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac)
+// Whether anyone could see the window. One that was hidden has lost what it showed.
+bool Screen::visible()
 {
-    SDL_Surface *s = window_ ? surface() : nullptr;
-    if (!s || (!direct_ && !picture_surface_) || area_.w <= 0)
-        return;
+    if (!window_ || display_loss::reason())
+        return false;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
+        shown_ = Shown::Nothing;
+        return false;
+    }
+    return true;
+}
+
+bool Screen::present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac)
+{
+    if (!visible())
+        return false;
+    SDL_Surface *s = surface();
+    if (!s || (!direct_ && !apart_surface_) || area_.w <= 0)
+        return true;
     bool all = shown_ != Shown::Picture || dac != shown_dac_;
     if (all)
         map_colours(dac);
     shown_ = Shown::Picture;
     if (all) {
-        std::memcpy(shown_frame_.data(), frame, shown_frame_.size());
         show_all(s, frame);
-        return;
+        return true;
     }
 
+    changed_.clear();
+    picture_.draw_changes(frame, target_, changed_);
     dirty_.clear();
-    for (int y = 0; y < layout::FRAME_H; y++) {
-        const uint8_t *row = frame + y * layout::FRAME_W;
-        uint8_t *was = &shown_frame_[(size_t)y * layout::FRAME_W];
-        if (std::memcmp(row, was, layout::FRAME_W) == 0)
-            continue;
-        const layout::Span &ys = yreach_[(size_t)y];
-        int x = next_change(row, was, 0, layout::FRAME_W);
-        while (x < layout::FRAME_W) {
-            int last = x;  // the run: changed pixels with gaps under RUN_GAP between them
-            for (;;) {
-                int limit = std::min(layout::FRAME_W, last + 1 + RUN_GAP);
-                int k = next_change(row, was, last + 1, limit);
-                if (k == limit)
-                    break;
-                last = k;
-            }
-            const layout::Span &xa = xreach_[(size_t)x], &xb = xreach_[(size_t)last];
-            if (ys.first <= ys.last && xa.first <= xb.last) {
-                render(frame, xa.first, ys.first, xb.last + 1, ys.last + 1);
-                put(s, xa.first, ys.first, xb.last + 1, ys.last + 1);
-            }
-            std::memcpy(was + x, row + x, (size_t)(last + 1 - x));
-            x = next_change(row, was, last + 1, layout::FRAME_W);
+    for (const layout::Rect &r : changed_) {
+        SDL_Rect to{area_.x + r.x, area_.y + r.y, r.w, r.h};
+        if (!direct_) {
+            SDL_Rect from{r.x, r.y, r.w, r.h};
+            SDL_BlitSurface(apart_surface_, &from, s, &to);
         }
+        dirty_.push_back(to);
     }
     if (dirty_.size() > MAX_RECTS)
         SDL_UpdateWindowSurface(window_);
     else if (!dirty_.empty())
         SDL_UpdateWindowSurfaceRects(window_, dirty_.data(), (int)dirty_.size());
+    return true;
 }
 
-void Screen::present_black()
+bool Screen::present_black()
 {
-    SDL_Surface *s = window_ ? surface() : nullptr;
+    if (!visible())
+        return false;
+    SDL_Surface *s = surface();
     if (!s || shown_ == Shown::Black)
-        return;
+        return true;
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     SDL_UpdateWindowSurface(window_);
     shown_ = Shown::Black;
+    return true;
 }
 
 void Screen::repaint()
 {
     // The surface still holds everything shown; it only has to be sent again.
-    SDL_Surface *s = window_ ? surface() : nullptr;
+    SDL_Surface *s = visible() ? surface() : nullptr;
     if (s && shown_ != Shown::Nothing)
         SDL_UpdateWindowSurface(window_);
 }

@@ -12,6 +12,7 @@
 
 #include "../host/machine.h"
 #include "layout.h"
+#include "redraw.h"
 
 namespace video {
 
@@ -31,10 +32,11 @@ public:
     void close();
     bool is_open() const { return window_ != nullptr; }
 
-    // Shows the 320 x 200 frame `frame` through the colour registers `dac`.
-    void present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac);
-    // Shows nothing: the display's refresh is off.
-    void present_black();
+    // Shows the 320 x 200 frame `frame` through the colour registers `dac`. False when nothing
+    // is visible (the window is hidden or minimised): nothing is drawn or sent then.
+    bool present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac);
+    // Shows nothing: the display's refresh is off. False when nothing is visible.
+    bool present_black();
     // The window's contents were lost (uncovered, or newly mapped): send them again.
     void repaint();
 
@@ -44,10 +46,9 @@ private:
     enum class Shown { Nothing, Black, Picture };
 
     SDL_Surface *surface();
+    bool visible();
     void fit(SDL_Surface *s);
     void map_colours(const std::array<host::Rgb, 256> &dac);
-    void render(const uint8_t *frame, int x0, int y0, int x1, int y1);
-    void put(SDL_Surface *s, int x0, int y0, int x1, int y1);
     void show_all(SDL_Surface *s, const uint8_t *frame);
 
     SDL_Window *window_ = nullptr;
@@ -55,19 +56,16 @@ private:
     void *window_pixels_ = nullptr;          // its pixels then: a new surface may reuse the address
     layout::Size out_{0, 0};
     layout::Rect area_{0, 0, 0, 0};
-    std::vector<layout::Tap> xtaps_, ytaps_;
-    std::vector<layout::Span> xreach_, yreach_;
+    redraw::Picture picture_;
     // Where the picture is drawn: straight into the window's surface when its pixels are 32 bits
-    // with a byte for each colour, else into `picture_` (ARGB8888), copied from there.
+    // with a byte for each colour, else into `apart_` (ARGB8888), copied from there.
     bool direct_ = false;
-    uint32_t *target_ = nullptr;  // the picture area's top left pixel
-    int target_pitch_ = 0;        // in pixels
-    std::vector<uint32_t> picture_;
-    SDL_Surface *picture_surface_ = nullptr;
+    redraw::Target target_{nullptr, 0};
+    std::vector<uint32_t> apart_;
+    SDL_Surface *apart_surface_ = nullptr;
     Shown shown_ = Shown::Nothing;
-    std::array<uint8_t, layout::FRAME_W * layout::FRAME_H> shown_frame_{};
     std::array<host::Rgb, 256> shown_dac_{};
-    std::array<uint32_t, 256> colour_{};  // shown_dac_ as target pixels
+    std::vector<layout::Rect> changed_;
     std::vector<SDL_Rect> dirty_;
 };
 

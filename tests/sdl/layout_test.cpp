@@ -39,6 +39,11 @@ TEST(Layout, PictureAreaIsFourByThreeAndCentred)
         {{1920, 1080}, {240, 0, 1440, 1080}},  // bars left and right
         {{1280, 1024}, {0, 32, 1280, 960}},    // bars above and below
         {{1000, 700}, {33, 0, 933, 700}},      // 933.33 rounds to 933
+        // Past an 8192 x 8192 square, the picture stays the largest that square holds, centred.
+        {{8192, 8192}, {0, 1024, 8192, 6144}},
+        {{27000, 20300}, {9404, 7078, 8192, 6144}},
+        {{32767, 32767}, {12287, 13311, 8192, 6144}},
+        {{32767, 300}, {16183, 0, 400, 300}},
         {{1, 1}, {0, 0, 1, 1}},
         {{0, 0}, {0, 0, 0, 0}},
     };

@@ -2,8 +2,8 @@
 """window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
 
 usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
-CHECK is one of: no-display, title, title-16, keys, close, signals, no-resource. Each starts its
-own X server (none for no-display) and stops everything it started, whatever happens.
+CHECK is one of: no-display, title, title-16, keys, close, signals, no-resource, edges. Each
+starts its own X server (none for no-display) and stops everything it started, whatever happens.
 """
 import argparse
 import array
@@ -160,7 +160,9 @@ class Run:
         shutil.copy(args.resource, os.path.join(self.dir, "VALDORIN.EXE"))
         self.out = open(os.path.join(self.dir, "stdout"), "w+")
         self.err = open(os.path.join(self.dir, "stderr"), "w+")
-        self.proc = session.start([args.valdorin], cwd=self.dir, env=session.env(),
+        self.pacing_log = os.path.join(self.dir, "pacing")
+        self.proc = session.start([args.valdorin], cwd=self.dir,
+                                  env=session.env(VALDORIN_PACING_LOG=self.pacing_log),
                                   stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
         self.window = None
 
@@ -174,6 +176,23 @@ class Run:
 
     def running(self):
         return self.proc.poll() is None
+
+    def presents(self):
+        """(tick, time in ns) of each frame presented so far, from the pacing log."""
+        with open(self.pacing_log) as f:
+            return [tuple(int(v) for v in line.split()) for line in f if line.endswith("\n")]
+
+    def ended_with_one_line(self, what, words):
+        """Ended with status 1 and one line of its own on stderr naming what happened."""
+        try:
+            status = self.proc.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("still running %d s after %s" % (PATIENCE, what))
+        lines = self.stderr().splitlines()
+        check(status == 1, "exit status %d after %s; stderr: %r" % (status, what, self.stderr()))
+        check(len(lines) == 1 and lines[0].startswith("valdorin: ") and words in lines[0],
+              "after %s stderr should be one line saying %r: %r" % (what, words, self.stderr()))
+        check(self.stdout() == "", "unexpected output after %s: %r" % (what, self.stdout()))
 
     def ended_cleanly(self, what):
         try:
@@ -353,6 +372,75 @@ def check_signals(args):
                                                  run.ended_cleanly(sig.name)))
 
 
+def huge_window(session, run, pixels, palette):
+    # 27000 x 20300 pixels: a picture that size would take over 2 GB to draw in 32 bits.
+    session.run(["xdotool", "windowsize", run.window, "27000", "20300"], timeout=60)
+    time.sleep(2.0)
+    check(run.running(), "the run ended in a 27000 x 20300 window: %r" % run.stderr())
+    session.run(["xdotool", "windowsize", "--sync", run.window, "960", "720"], timeout=60)
+    check_title_shown(session, run, pixels, palette, "960x720 after a huge window", row_step=5)
+    press(session, run.window, "space")
+    run.ended_cleanly("a space after a huge window")
+
+
+def server_killed(session, run, pixels, palette):
+    server = session.procs[0]
+    server.kill()
+    server.wait()
+    run.ended_with_one_line("the X server was killed", "X server")
+
+
+def window_destroyed(session, run, pixels, palette):
+    session.run(["xdotool", "windowclose", run.window])
+    run.ended_with_one_line("its window was destroyed", "window was destroyed")
+
+
+def hidden_window(session, run, pixels, palette):
+    xserver.wait_for(run.presents, PATIENCE)
+    session.run(["xdotool", "windowunmap", "--sync", run.window])
+    time.sleep(0.2)  # a frame under way when it went
+    hidden = len(run.presents())
+    time.sleep(1.5)
+    check(run.running(), "the run ended while its window was hidden")
+    check(len(run.presents()) == hidden,
+          "%d frames presented while the window was hidden" % (len(run.presents()) - hidden))
+    session.run(["xdotool", "windowmap", "--sync", run.window])
+    check(xserver.wait_for(lambda: len(run.presents()) > hidden, PATIENCE),
+          "no frame presented once the window was shown again")
+    # The clock ran on while hidden: the tick shown next is where the time since the start says.
+    ticks = run.presents()
+    start_ns = ticks[0][1] - (ticks[0][0] * 10 ** 12) // 70086
+    tick, at = ticks[hidden]
+    expected = (at - start_ns) * 70086 // 10 ** 12
+    check(abs(tick - expected) <= 2, "shown again at tick %d, %d s after the start: the clock "
+          "should be at %d" % (tick, (at - start_ns) // 10 ** 9, expected))
+    check_title_shown(session, run, pixels, palette, "shown again", row_step=5)
+    press(session, run.window, "space")
+    run.ended_cleanly("a space after the window was hidden")
+
+
+# What the user, another program or the display can do to the window: (name, screen depth, case).
+EDGE_CASES = (
+    ("a huge window on a 16-bit screen", 16, huge_window),
+    ("a huge window on a 24-bit screen", 24, huge_window),
+    ("the X server killed", 24, server_killed),
+    ("the window destroyed by another program", 24, window_destroyed),
+    ("the window hidden, then shown again", 24, hidden_window),
+)
+
+
+def check_edges(args):
+    pixels, palette = title_frame(args)
+    failures = []
+    for name, depth, case in EDGE_CASES:
+        with xserver.Session(fbdir=True, depth=depth) as session:
+            try:
+                with_run(session, args, lambda run: case(session, run, pixels, palette))
+            except Failure as f:
+                failures.append("%s: %s" % (name, f))
+    check(not failures, "; ".join(failures))
+
+
 def check_no_display(args):
     with tempfile.TemporaryDirectory(prefix="valdorin-nodisplay-") as d:
         shutil.copy(args.resource, os.path.join(d, "VALDORIN.EXE"))
@@ -402,7 +490,7 @@ def check_no_resource(args):
 
 
 CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
-          "keys": check_keys,
+          "keys": check_keys, "edges": check_edges,
           "close": check_close, "signals": check_signals, "no-resource": check_no_resource}
 
 
