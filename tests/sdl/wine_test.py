@@ -34,7 +34,6 @@ class Prefix:
     """A private 64-bit Wine prefix whose desktop is a 1280 x 1024 virtual one."""
 
     def __init__(self, session):
-        self.session = session
         self.dir = tempfile.mkdtemp(prefix="valdorin-wine-")
         # No Mono or Gecko installer dialogs, and no menu entries written into the home folder.
         self.env = session.env(WINEPREFIX=os.path.join(self.dir, "prefix"), WINEARCH="win64",
