@@ -14,7 +14,7 @@ const path = require('path');
 const {launch} = require('../tests/web/browser.js');
 
 const REFRESH_HZ = 70.086;
-const WARM_UP = 3000;  // ms after opening before measuring: start-up and compilation are not the run
+const WARM_UP = 3000;  // ms before measuring: start-up and compilation are not the run
 const GOAL = 1.25;     // the intro may cost this many times the floor
 const CLOCK_TICK = 1000 / 100;  // ms per unit of /proc's CPU times (USER_HZ is 100 on Linux)
 
@@ -114,13 +114,16 @@ async function main() {
             ['intro', await measure('file://' + path.join(dir, 'valdorin.html'), o)],
             ['floor', await measure('file://' + path.join(__dirname, 'web_floor.html'), o)],
         ];
-        console.log(`browser CPU over ${o.seconds} s at ${o.width}x${o.height}, in % of one core;` +
-                    ` pacing from each page's tick log (ideal period ${(1000 / REFRESH_HZ).toFixed(3)} ms)`);
+        const ideal = (1000 / REFRESH_HZ).toFixed(3);
+        console.log(`browser CPU over ${o.seconds} s at ${o.width}x${o.height}, in % of one core; ` +
+                    `pacing from each page's tick log (ideal period ${ideal} ms)`);
         console.log('page    CPU %   processes   mean period ms   p99 deviation ms   drawn / ticks');
-        for (const [name, r] of rows)
-            console.log(`${name.padEnd(6)} ${r.cpu.toFixed(1).padStart(6)}   ${String(r.processes).padStart(9)}` +
-                        `   ${r.period.toFixed(4).padStart(14)}   ${r.p99.toFixed(2).padStart(16)}` +
-                        `   ${r.drawn} / ${r.ticks}`);
+        for (const [name, r] of rows) {
+            const columns = [r.cpu.toFixed(1).padStart(6), String(r.processes).padStart(9),
+                             r.period.toFixed(4).padStart(14), r.p99.toFixed(2).padStart(16),
+                             `${r.drawn} / ${r.ticks}`];
+            console.log(name.padEnd(6) + ' ' + columns.join('   '));
+        }
         const ratio = rows[0][1].cpu / rows[1][1].cpu;
         console.log(`intro / floor: ${ratio.toFixed(2)} (goal: at most ${GOAL})`);
     } finally {

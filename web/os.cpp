@@ -68,7 +68,9 @@ ssize_t read(void *cookie, char *buf, size_t n)
 int seek(void *cookie, off_t *offset, int whence)
 {
     Reader *r = static_cast<Reader *>(cookie);
-    off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? (off_t)r->at : (off_t)r->file->size();
+    off_t base = whence == SEEK_SET   ? 0
+                 : whence == SEEK_CUR ? (off_t)r->at
+                                      : (off_t)r->file->size();
     if (*offset < -base) {
         errno = EINVAL;
         return -1;

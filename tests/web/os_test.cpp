@@ -43,9 +43,9 @@ TEST(PageFile, ReadsAndSeeksTheBuiltInFile)
         std::vector<uint8_t> next;
     };
     const Seek seeks[] = {
-        {5, SEEK_SET, 0, 5, {15, 16}},  {-4, SEEK_CUR, 0, 3, {13}},   {-2, SEEK_END, 0, 8, {18, 19}},
-        {0, SEEK_END, 0, 10, {}},       {25, SEEK_SET, 0, 25, {}},     {-1, SEEK_SET, -1, 25, {}},
-        {-11, SEEK_END, -1, 25, {}},    {-10, SEEK_END, 0, 0, {10}},
+        {5, SEEK_SET, 0, 5, {15, 16}}, {-4, SEEK_CUR, 0, 3, {13}}, {-2, SEEK_END, 0, 8, {18, 19}},
+        {0, SEEK_END, 0, 10, {}},      {25, SEEK_SET, 0, 25, {}},  {-1, SEEK_SET, -1, 25, {}},
+        {-11, SEEK_END, -1, 25, {}},   {-10, SEEK_END, 0, 0, {10}},
     };
     for (const Seek &s : seeks) {
         EXPECT_EQ(fseek(f, s.offset, s.whence), s.result) << s.offset << " from " << s.whence;

@@ -29,7 +29,7 @@ function check(condition, message) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// ---- The headless PC's frames ---------------------------------------------------------------------
+// ---- The headless PC's frames -------------------------------------------------------------------
 
 // The frames of the headless run on `resource` (the title, then one after each frame pass) and
 // the colours they show, as [r, g, b] with 6-bit levels widened as the capture tool widens them.
@@ -40,7 +40,8 @@ function headlessFrames(args, resource) {
         const raw = childProcess.execFileSync(
             args.capture, ['--frames', String(CAPTURED), '--raw', '-', '--png', 'last.png'],
             {cwd: dir, maxBuffer: (CAPTURED + 2) * FRAME_BYTES, timeout: 60000});
-        check(raw.length === (CAPTURED + 1) * FRAME_BYTES, 'capture wrote ' + raw.length + ' bytes');
+        check(raw.length === (CAPTURED + 1) * FRAME_BYTES,
+              'capture wrote ' + raw.length + ' bytes');
         const png = readPng(fs.readFileSync(path.join(dir, 'last.png')));
         return {raw, palette: png.palette};
     } finally {
@@ -91,7 +92,7 @@ function matchFrame(colours, frames) {
     return best;
 }
 
-// ---- The page -------------------------------------------------------------------------------------
+// ---- The page -----------------------------------------------------------------------------------
 
 // Opens the page, copied alone into an empty folder, in a fresh browser; runs body(page, session),
 // then closes everything, whatever happens.
@@ -134,7 +135,8 @@ async function waitUntil(page, fn, arg, what) {
 // Waits for run `run` (1 for the first) to have drawn `frames` frames.
 async function waitForFrames(page, run, frames) {
     await waitUntil(page, ([r, f]) => valdorin.runs === r && valdorin.state === 'running' &&
-                    valdorin.ticks().length >= f, [run, frames], `run ${run} drawing ${frames} frames`);
+                    valdorin.ticks().length >= f, [run, frames],
+                    `run ${run} drawing ${frames} frames`);
 }
 
 // The frame on the screen now, looked up among the headless frames: it must be one of them, and
@@ -146,7 +148,8 @@ async function checkShowsHeadless(page, frames, what) {
     check(best.wrong === 0, `${what}: the screen is no frame of the headless run (the nearest, ` +
           `${best.k}, differs in ${best.wrong} pixels)`);
     // Tick t shows the frame after t - 1 frame passes; the screenshot is taken a little later.
-    check(best.k <= lastTick + 2, `${what}: shows frame ${best.k}, the clock is at tick ${lastTick}`);
+    check(best.k <= lastTick + 2,
+          `${what}: shows frame ${best.k}, the clock is at tick ${lastTick}`);
     return best.k;
 }
 
@@ -165,7 +168,7 @@ async function textScreen(page) {
     return lines;
 }
 
-// ---- The checks -----------------------------------------------------------------------------------
+// ---- The checks ---------------------------------------------------------------------------------
 
 async function checkFrames(args) {
     const frames = headlessFrames(args, fs.readFileSync(args.resource));
@@ -265,7 +268,8 @@ async function checkKeys(args) {
         await page.mouse.click(800, 600, {clickCount: 2});
         await waitUntil(page, () => document.fullscreenElement !== null, null, 'full screen');
         await press(page, 'Alt+Enter');
-        await waitUntil(page, () => document.fullscreenElement === null, null, 'leaving full screen');
+        await waitUntil(page, () => document.fullscreenElement === null, null,
+                        'leaving full screen');
         await press(page, 'Alt+Enter');
         await waitUntil(page, () => document.fullscreenElement !== null, null,
                         'full screen on Alt+Enter');
@@ -307,7 +311,8 @@ async function checkRunAgain(args) {
 // Drops a file named `name` holding `bytes` (or `size` zero bytes) onto the page.
 async function drop(page, name, {bytes, size}) {
     await page.evaluate((name, b64, size) => {
-        const data = b64 ? Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)) : new Uint8Array(size);
+        const data = b64 ? Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))
+                         : new Uint8Array(size);
         const dt = new DataTransfer();
         dt.items.add(new File([data], name));
         document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true,
@@ -378,7 +383,8 @@ async function checkStartFailures(args) {
 
     await withPage(args, async (page) => {
         const body = await page.evaluate(() => document.body.innerText.trim());
-        check(body === 'VALDORIN needs JavaScript, which this browser has switched off for the page.',
+        check(body ===
+              'VALDORIN needs JavaScript, which this browser has switched off for the page.',
               'without JavaScript the page says ' + JSON.stringify(body));
     }, {beforeLoad: (page) => page.setJavaScriptEnabled(false)});
 }

@@ -49,7 +49,8 @@ function readPng(data) {
             } else if (filter === 3) {
                 p = (a + b) >> 1;
             } else if (filter === 4) {
-                const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
+                const e = a + b - c;
+                const pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
                 p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
             }
             out[x] = (line[x] + p) & 255;
