@@ -206,6 +206,12 @@ async function checkFrames(args) {
                 }
             }
         }
+        // Two device pixels to the CSS pixel: the picture is made for the device's pixels, so at
+        // 800 x 600 it is as sharp as at 1600 x 1200 with one.
+        await page.setViewport({width: 800, height: 600, deviceScaleFactor: 2});
+        await waitUntil(page, () => document.getElementById('screen').width === 1600, null,
+                        'the layout for 800x600 at two device pixels a pixel');
+        await checkShowsHeadless(page, frames, 'at 800x600, two device pixels a pixel');
         check(errors.length === 0, 'the page reported errors: ' + errors.join('; '));
     });
 }
