@@ -16,6 +16,9 @@ that does nothing but sleep to each 70.086 Hz tick. Repeated --runs times. Print
   - how late the machine wakes the sleeper: the floor under the pacing figures;
   - time from starting the process to the first presented title frame;
   - CPU per second of animation (70 frames) of valdorin-capture on its virtual clock.
+With --wayland, instead: valdorin on Weston (its X11 backend on an Xvfb of its own) beside
+valdorin on Xvfb, through SDL's default GL renderer and through each one named; SDL 2 can put a
+window's surface on Wayland only through a GL texture drawn whole each frame.
 The figures depend on the machine and on what else runs on it: run it on a quiet machine.
 """
 import argparse
@@ -216,6 +219,29 @@ int main(int argc, char **argv)
 """
 
 
+def wayland_beside_x11(directory, seconds, renderer=None):
+    """valdorin on Weston (Wayland, on an Xvfb of its own) and on Xvfb alone, side by side: each
+    one's CPU and its servers' (Weston and the Xvfb under it), as shares of a core."""
+    with xserver.Session() as xw, xserver.Session() as xx:
+        weston, env = xserver.start_weston(xw)
+        if renderer:
+            env["SDL_FRAMEBUFFER_ACCELERATION"] = renderer
+        valdorin = os.path.join(directory, "valdorin")
+        on_wayland = xw.start([valdorin], cwd=directory, env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        on_x11 = xx.start([valdorin], cwd=directory, env=xx.env(), stdout=subprocess.DEVNULL)
+        if not xserver.find_window(xx, on_x11):
+            sys.exit("window_bench: valdorin opened no window on X11")
+        time.sleep(3.0)
+        if on_wayland.poll() is not None:
+            sys.exit("window_bench: valdorin ended at once on Wayland")
+        groups = ((on_wayland, weston, xw.procs[0]), (on_x11, xx.procs[0]))
+        cpu0, t0 = [[xserver.cpu_ns(p.pid) for p in g] for g in groups], time.monotonic_ns()
+        time.sleep(seconds)
+        cpu1, t1 = [[xserver.cpu_ns(p.pid) for p in g] for g in groups], time.monotonic_ns()
+    return [[(b - a) / (t1 - t0) for a, b in zip(g0, g1)] for g0, g1 in zip(cpu0, cpu1)]
+
+
 def compile_sleeper(directory):
     """A C program that does nothing but sleep to each tick for as many ticks as it is told, then
     prints how late this machine woke it (99th percentile, ns) and what that cost it (share of a
@@ -246,6 +272,8 @@ def main():
                     "build-bench/)")
     ap.add_argument("--seconds", type=float, default=12, help="seconds of animation measured")
     ap.add_argument("--runs", type=int, default=3, help="side-by-side runs; medians are shown")
+    ap.add_argument("--wayland", action="store_true", help="only valdorin on Wayland (Weston) "
+                    "beside valdorin on X11, through each GL renderer SDL offers there")
     args = ap.parse_args()
     directory = args.build or os.path.join(TOP, "build-bench")
     if not args.build:
@@ -255,6 +283,23 @@ def main():
         sys.exit("window_bench: --seconds must be at least %d" % (PACING_FRAMES / 70 + 1))
     if shutil.which("dosbox") is None:
         sys.exit("window_bench: dosbox is missing; tools/setup.sh installs it")
+
+    if args.wayland:
+        print("valdorin on Weston beside valdorin on Xvfb, %.0f s measured, %d runs (medians; each "
+              "run in brackets), %% of a core" % (args.seconds, args.runs))
+        for renderer in (None, "opengl", "opengles2"):
+            runs = [wayland_beside_x11(directory, args.seconds, renderer)
+                    for _ in range(max(1, args.runs))]
+            wl = [sum(r[0]) for r in runs]
+            x11 = [sum(r[1]) for r in runs]
+            print("  Wayland, renderer %-9s program %6.2f, Weston %5.2f, its Xvfb %5.2f: total "
+                  "%6.2f [%s]; X11 beside it: total %5.2f [%s]" % (
+                      renderer or "SDL picks", 100 * statistics.median(r[0][0] for r in runs),
+                      100 * statistics.median(r[0][1] for r in runs),
+                      100 * statistics.median(r[0][2] for r in runs),
+                      100 * statistics.median(wl), " ".join("%.2f" % (100 * v) for v in wl),
+                      100 * statistics.median(x11), " ".join("%.2f" % (100 * v) for v in x11)))
+        return
 
     runs = [side_by_side(directory, args.seconds) for _ in range(max(1, args.runs))]
     w = runs[0]

@@ -2,7 +2,7 @@
 """window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
 
 usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
-CHECK is one of: no-display, title, title-16, keys, close, signals, no-resource, edges. Each
+CHECK is one of: no-display, title, title-16, keys, close, signals, no-resource, edges, wayland. Each
 starts its own X server (none for no-display) and stops everything it started, whatever happens.
 """
 import argparse
@@ -155,14 +155,15 @@ def ask_to_close(session, window):
 # ---- One run of valdorin --------------------------------------------------------------------------
 
 class Run:
-    def __init__(self, session, args):
+    def __init__(self, session, args, env=None):
         self.dir = tempfile.mkdtemp(prefix="valdorin-window-")
         shutil.copy(args.resource, os.path.join(self.dir, "VALDORIN.EXE"))
         self.out = open(os.path.join(self.dir, "stdout"), "w+")
         self.err = open(os.path.join(self.dir, "stderr"), "w+")
         self.pacing_log = os.path.join(self.dir, "pacing")
         self.proc = session.start([args.valdorin], cwd=self.dir,
-                                  env=session.env(VALDORIN_PACING_LOG=self.pacing_log),
+                                  env=dict(env or session.env(),
+                                           VALDORIN_PACING_LOG=self.pacing_log),
                                   stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
         self.window = None
 
@@ -194,14 +195,16 @@ class Run:
               "after %s stderr should be one line saying %r: %r" % (what, words, self.stderr()))
         check(self.stdout() == "", "unexpected output after %s: %r" % (what, self.stdout()))
 
-    def ended_cleanly(self, what):
+    def ended_cleanly(self, what, others=()):
+        """Ended with status 0 and nothing said; `others` are lines that libraries may print."""
         try:
             status = self.proc.wait(timeout=PATIENCE)
         except subprocess.TimeoutExpired:
             raise Failure("still running %d s after %s" % (PATIENCE, what))
         check(status == 0, "exit status %d after %s; stderr: %s" % (status, what, self.stderr()))
         check(self.stdout() == "", "unexpected output after %s: %r" % (what, self.stdout()))
-        check(self.stderr() == "", "unexpected messages after %s: %r" % (what, self.stderr()))
+        said = [line for line in self.stderr().splitlines() if line not in others]
+        check(not said, "unexpected messages after %s: %r" % (what, self.stderr()))
 
     def close(self):
         self.out.close()
@@ -283,9 +286,9 @@ def compare_title(session, geom, pixels, palette, row_step):
     return compared, bad
 
 
-def check_title_shown(session, run, pixels, palette, what, row_step=3):
+def check_title_shown(session, run, pixels, palette, what, row_step=3, geom=None):
     """Waits for the window to show the title, and fails if it never shows it right."""
-    geom = geometry(session, run.window)
+    geom = geom or geometry(session, run.window)
     deadline = time.monotonic() + PATIENCE
     while True:
         compared, bad = compare_title(session, geom, pixels, palette, row_step)
@@ -441,6 +444,54 @@ def check_edges(args):
     check(not failures, "; ".join(failures))
 
 
+def wayland_geometry(session):
+    """x, y, width, height of the picture on Weston's output: the black box across the middle of
+    the screen, stars aside (Weston's background has no black)."""
+    shot = Screenshot(session.fbdir)
+
+    def black(x, y):
+        return max(shot.rgb(x, y)) <= 8
+    xs = [x for x in range(shot.width) if black(x, shot.height // 2)]
+    if not xs:
+        return None
+    ys = [y for y in range(shot.height) if black(xs[0] + 1, y)]
+    return xs[0], ys[0], xs[-1] + 1 - xs[0], ys[-1] + 1 - ys[0]
+
+
+# What SDL's decorations library says when no plugin of it is installed, as on this test machine.
+LIBDECOR_WITHOUT_PLUGINS = ("Couldn't open plugin directory: No such file or directory",
+                            "No plugins found, falling back on no decorations")
+
+
+def check_wayland(args):
+    # Weston on the private X server; valdorin its Wayland client, as on a Wayland desktop.
+    pixels, palette = title_frame(args)
+    with xserver.Session(fbdir=True) as session:
+        _, env = xserver.start_weston(session)
+        # Weston draws its pointer into the picture: keep it in a corner, on the background.
+        session.run(["xdotool", "mousemove", str(xserver.SCREEN[0] - 1), str(xserver.SCREEN[1] - 1)])
+        for end in ("key", "SIGTERM"):
+            run = Run(session, args, env)
+            try:
+                geom = xserver.wait_for(lambda: run.running() and wayland_geometry(session), PATIENCE)
+                check(geom, "no picture appeared; stderr: " + run.stderr())
+                geom = xserver.wait_for(
+                    lambda: (wayland_geometry(session) or (0, 0, 0, 0))[2:] == (960, 720) and
+                    wayland_geometry(session), PATIENCE)
+                check(geom, "the window is not 960 x 720: %s" % (wayland_geometry(session),))
+                check_title_shown(session, run, pixels, palette, "Wayland", row_step=5, geom=geom)
+                if end == "key":
+                    session.run(["xdotool", "key", "space"])
+                else:
+                    run.proc.send_signal(signal.SIGTERM)
+                run.ended_cleanly("a %s on Wayland" % end, LIBDECOR_WITHOUT_PLUGINS)
+            finally:
+                if run.running():
+                    run.proc.kill()
+                    run.proc.wait()
+                run.close()
+
+
 def check_no_display(args):
     with tempfile.TemporaryDirectory(prefix="valdorin-nodisplay-") as d:
         shutil.copy(args.resource, os.path.join(d, "VALDORIN.EXE"))
@@ -490,7 +541,7 @@ def check_no_resource(args):
 
 
 CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
-          "keys": check_keys, "edges": check_edges,
+          "keys": check_keys, "edges": check_edges, "wayland": check_wayland,
           "close": check_close, "signals": check_signals, "no-resource": check_no_resource}
 
 

@@ -112,6 +112,29 @@ class Session:
         return False
 
 
+def start_weston(session, name="valdorin-wayland"):
+    """Weston on this X server (its X11 backend, drawing with pixman: it has a seat, so keys
+    typed on the X server reach its clients), with a runtime folder of its own. Returns its
+    process and the environment of a Wayland client: no DISPLAY, so SDL takes wayland."""
+    runtime = os.path.join(session.tmp.name, "runtime")
+    os.mkdir(runtime, 0o700)
+    log_path = os.path.join(session.tmp.name, "weston.log")
+    env = session.env(XDG_RUNTIME_DIR=runtime)
+    with open(log_path, "wb") as log:
+        proc = session.start(["weston", "--backend=x11-backend.so", "--use-pixman",
+                              "--socket=" + name, "--width=%d" % SCREEN[0],
+                              "--height=%d" % SCREEN[1]],
+                             env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    socket = os.path.join(runtime, name)
+    if not wait_for(lambda: os.path.exists(socket) or proc.poll() is not None, 15) or \
+            proc.poll() is not None:
+        with open(log_path, errors="replace") as f:
+            raise RuntimeError("weston did not start: " + f.read()[-2000:])
+    client = dict(env, WAYLAND_DISPLAY=name)
+    del client["DISPLAY"]
+    return proc, client
+
+
 def wait_for(check, timeout, step=0.05):
     """Polls `check` until it gives something true or `timeout` seconds pass; returns its last value."""
     deadline = time.monotonic() + timeout
