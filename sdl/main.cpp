@@ -120,6 +120,8 @@ int main(int argc, char **argv)
         pacing_log = fopen(path, "w");
         if (!pacing_log)
             perror(path);
+        else  // each line as it happens, for a reader watching the run
+            setvbuf(pacing_log, nullptr, _IOLBF, 0);
     }
 
     frontend::Window window(screen, pacing_log);

@@ -259,14 +259,15 @@ def axis_model(frame_len, out_len):
     return taps
 
 
-def compare_title(session, geom, pixels, palette, row_step):
+def compare_title(session, geom, pixels, palette, row_step, stars_too=False, shot=None,
+                  stop_at_first=False):
     """(pixels compared, mismatches) between the window, every row_step-th row of its picture
-    area, and the title as the scaling model shows it. Pixels that read a pixel of index 0 are
-    left out: stars pass there."""
+    area, and the frame `pixels` as the scaling model shows it. Unless `stars_too`, pixels that
+    read a pixel of index 0 are left out: stars pass there."""
     wx, wy, w, h = geom
     ax, ay, aw, ah = picture_area(w, h)
     xs, ys = axis_model(FRAME_W, aw), axis_model(FRAME_H, ah)
-    shot = Screenshot(session.fbdir)
+    shot = shot or Screenshot(session.fbdir)
     compared, bad = 0, []
     for j in range(0, ah, row_step):
         y0, y1, fy = ys[j]
@@ -274,7 +275,7 @@ def compare_title(session, geom, pixels, palette, row_step):
             x0, x1, fx = xs[i]
             idx = (pixels[y0 * FRAME_W + x0], pixels[y0 * FRAME_W + x1],
                    pixels[y1 * FRAME_W + x0], pixels[y1 * FRAME_W + x1])
-            if 0 in idx:
+            if 0 in idx and not stars_too:
                 continue
             c = [palette[k] for k in idx]
             want = [(c[0][n] * (1 - fx) + c[1][n] * fx) * (1 - fy) +
@@ -283,7 +284,42 @@ def compare_title(session, geom, pixels, palette, row_step):
             compared += 1
             if any(abs(g - e) > shot.tolerance for g, e in zip(got, want)):
                 bad.append(((i, j), got, tuple(round(v) for v in want)))
+                if stop_at_first:
+                    return compared, bad
     return compared, bad
+
+
+def check_whole_frame(session, run, args, palette, geom, what):
+    """With the run stopped, the whole picture, stars included, is the frame the headless PC has
+    after as many passes as the clock's last presented tick says (or a pass either side): so the
+    changes of every frame before it reached the window whole, to their last row and column."""
+    frames_dir = tempfile.mkdtemp(prefix="valdorin-frames-")
+    try:
+        for attempt in range(3):
+            time.sleep(0.5)
+            run.proc.send_signal(signal.SIGSTOP)
+            try:
+                time.sleep(0.1)  # a present under way when it stopped has reached the server
+                tick = run.presents()[-1][0]
+                shot = Screenshot(session.fbdir)
+            finally:
+                run.proc.send_signal(signal.SIGCONT)
+            shutil.copy(args.resource, os.path.join(frames_dir, "VALDORIN.EXE"))
+            subprocess.run([args.capture, "--frames", str(tick + 2), "--raw", "frames.raw"],
+                           cwd=frames_dir, check=True, stdout=subprocess.DEVNULL, timeout=60)
+            with open(os.path.join(frames_dir, "frames.raw"), "rb") as f:
+                raw = f.read()
+            size = FRAME_W * FRAME_H
+            for n in range(max(0, tick - 3), tick + 3):
+                frame = raw[n * size:(n + 1) * size]
+                compared, bad = compare_title(session, geom, frame, palette, 3, stars_too=True,
+                                              shot=shot, stop_at_first=True)
+                if not bad:
+                    return
+        raise Failure("%s: the picture at tick %d is none of frames %d to %d of the headless run"
+                      % (what, tick, max(0, tick - 3), tick + 2))
+    finally:
+        shutil.rmtree(frames_dir, ignore_errors=True)
 
 
 def check_title_shown(session, run, pixels, palette, what, row_step=3, geom=None):
@@ -319,7 +355,8 @@ def check_title(args):
             # 1280 x 1024: three quarters is 960 x 768, and 3 x 320 x 240 the largest multiple.
             check((w, h) == (960, 720), "default window is %dx%d, not 960x720" % (w, h))
             # Every third row: three whole columns a frame pixel, rows blended only at edges.
-            check_title_shown(session, run, pixels, palette, "default window")
+            geom = check_title_shown(session, run, pixels, palette, "default window")
+            check_whole_frame(session, run, args, palette, geom, "default window")
 
             # Modifiers alone, lock keys and Alt+Enter put nothing in the keyboard buffer.
             press(session, run.window, "Shift_L", "Control_L", "Alt_L", "Super_L", "Caps_Lock",
