@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""window_bench.py - what the intro in a window costs beside DOSBox, how evenly it runs, and the headless run.
+"""window_bench.py - the window's CPU beside DOSBox's, how evenly it runs, and the headless run.
 
 Builds valdorin, valdorin-capture and VALDORIN.EXE optimised into build-bench/ (or uses --build
 DIR as it stands). Side by side, over the same seconds, each on a private Xvfb of its own:

@@ -122,7 +122,8 @@ void Picture::draw_changes(const uint8_t *frame, Target target, std::vector<layo
 
 void add_merged(std::vector<layout::Rect> &rects, size_t first, layout::Rect r, long waste)
 {
-    size_t from = std::max(first, rects.size() > MERGE_LOOKBACK ? rects.size() - MERGE_LOOKBACK : 0);
+    size_t latest = rects.size() > MERGE_LOOKBACK ? rects.size() - MERGE_LOOKBACK : 0;
+    size_t from = std::max(first, latest);
     for (size_t i = rects.size(); i-- > from;) {
         layout::Rect &m = rects[i];
         int x0 = std::min(m.x, r.x), y0 = std::min(m.y, r.y);

@@ -72,7 +72,8 @@ public:
             }
             break;
         case 4: {  // a block of rows, down to the bottom now and then
-            int h = 1 + pick(8), y = step % 4 == 0 ? layout::FRAME_H - h : pick(layout::FRAME_H - h);
+            int h = 1 + pick(8);
+            int y = step % 4 == 0 ? layout::FRAME_H - h : pick(layout::FRAME_H - h);
             int w = 1 + pick(60), x = pick(layout::FRAME_W - w);
             for (int j = y; j < y + h; j++)
                 for (int i = x; i < x + w; i++)

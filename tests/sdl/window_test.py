@@ -2,8 +2,9 @@
 """window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
 
 usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
-CHECK is one of: no-display, title, title-16, keys, close, signals, no-resource, edges, wayland. Each
-starts its own X server (none for no-display) and stops everything it started, whatever happens.
+CHECK is one of: no-display, title, title-16, keys, close, signals, no-resource, edges, wayland.
+Each starts its own X server (none for no-display) and stops everything it started, whatever
+happens.
 """
 import argparse
 import array
@@ -506,11 +507,13 @@ def check_wayland(args):
     with xserver.Session(fbdir=True) as session:
         _, env = xserver.start_weston(session)
         # Weston draws its pointer into the picture: keep it in a corner, on the background.
-        session.run(["xdotool", "mousemove", str(xserver.SCREEN[0] - 1), str(xserver.SCREEN[1] - 1)])
+        corner = [str(v - 1) for v in xserver.SCREEN]
+        session.run(["xdotool", "mousemove"] + corner)
         for end in ("key", "SIGTERM"):
             run = Run(session, args, env)
             try:
-                geom = xserver.wait_for(lambda: run.running() and wayland_geometry(session), PATIENCE)
+                geom = xserver.wait_for(lambda: run.running() and wayland_geometry(session),
+                                        PATIENCE)
                 check(geom, "no picture appeared; stderr: " + run.stderr())
                 geom = xserver.wait_for(
                     lambda: (wayland_geometry(session) or (0, 0, 0, 0))[2:] == (960, 720) and
