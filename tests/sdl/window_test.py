@@ -413,11 +413,23 @@ def check_signals(args):
                                                  run.ended_cleanly(sig.name)))
 
 
+def peak_memory(pid):
+    """The most memory the process has had resident, in bytes."""
+    with open("/proc/%d/status" % pid) as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmHWM:"))
+
+
 def huge_window(session, run, pixels, palette):
-    # 27000 x 20300 pixels: a picture that size would take over 2 GB to draw in 32 bits.
-    session.run(["xdotool", "windowsize", run.window, "27000", "20300"], timeout=60)
-    time.sleep(2.0)
-    check(run.running(), "the run ended in a 27000 x 20300 window: %r" % run.stderr())
+    # 27000 x 20300 pixels: a picture that size would take over 2 GB to draw in 32 bits. The
+    # window's own surface is SDL's (when it can make one at all); beside it the picture may take
+    # what an 8192 x 6144 one does, and a little more.
+    w, h = 27000, 20300
+    session.run(["xdotool", "windowsize", run.window, str(w), str(h)], timeout=60)
+    time.sleep(3.0)
+    check(run.running(), "the run ended in a %d x %d window: %r" % (w, h, run.stderr()))
+    bound = w * h * (2 if session.depth == 16 else 4) + 8192 * 6144 * 4 + 256 * 2 ** 20
+    check(peak_memory(run.proc.pid) <= bound, "%d MB of memory in a %d x %d window" %
+          (peak_memory(run.proc.pid) // 2 ** 20, w, h))
     session.run(["xdotool", "windowsize", "--sync", run.window, "960", "720"], timeout=60)
     check_title_shown(session, run, pixels, palette, "960x720 after a huge window", row_step=5)
     press(session, run.window, "space")
