@@ -64,16 +64,55 @@ void Page::show(const host::Display &display, int64_t tick)
     bool new_colours = shown_ != Shown::Picture || *display.dac != shown_dac_;
     if (!new_colours && memcmp(display.frame, shown_frame_.data(), shown_frame_.size()) == 0)
         return;
+    run_count_ = 0;
     if (new_colours) {
         shown_dac_ = *display.dac;
         for (size_t i = 0; i < colour_.size(); i++)
             colour_[i] = rgba(shown_dac_[i]);
+        memcpy(shown_frame_.data(), display.frame, shown_frame_.size());
+        for (size_t i = 0; i < pixels_.size(); i++)
+            pixels_[i] = colour_[shown_frame_[i]];
+        add_run(0, 0, FRAME_W, FRAME_H);
+    } else {
+        find_changes(display.frame);
     }
-    memcpy(shown_frame_.data(), display.frame, shown_frame_.size());
-    for (size_t i = 0; i < pixels_.size(); i++)
-        pixels_[i] = colour_[shown_frame_[i]];
     shown_ = Shown::Picture;
-    page::present(pixels_.data(), (double)tick, page::now());
+    page::present(pixels_.data(), runs_.data(), run_count_, (double)tick, page::now());
+}
+
+void Page::add_run(uint16_t x, uint16_t y, uint16_t w, uint16_t h)
+{
+    uint16_t *r = &runs_[4 * run_count_++];
+    r[0] = x;
+    r[1] = y;
+    r[2] = w;
+    r[3] = h;
+}
+
+void Page::find_changes(const uint8_t *frame)
+{
+    for (uint16_t y = 0; y < FRAME_H; y++) {
+        const uint8_t *now = frame + y * FRAME_W;
+        uint8_t *was = shown_frame_.data() + y * FRAME_W;
+        if (memcmp(now, was, FRAME_W) == 0)
+            continue;
+        uint32_t *row = pixels_.data() + y * FRAME_W;
+        for (uint16_t x = 0; x < FRAME_W;) {
+            if (now[x] == was[x]) {
+                x++;
+                continue;
+            }
+            uint16_t first = x, last = x;
+            for (; x < FRAME_W && x - last <= RUN_GAP; x++) {
+                if (now[x] != was[x]) {
+                    was[x] = now[x];
+                    row[x] = colour_[now[x]];
+                    last = x;
+                }
+            }
+            add_run(first, y, (uint16_t)(last - first + 1), 1);
+        }
+    }
 }
 
 }  // namespace web

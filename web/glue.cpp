@@ -5,8 +5,11 @@
 
 EM_JS(double, page_now, (), { return performance.now(); });
 EM_ASYNC_JS(void, page_wait_until, (double ms), { await Page.waitUntil(ms); });
-EM_JS(void, page_present, (const uint32_t *pixels, double tick, double ms),
-      { Page.present(HEAPU8.subarray(pixels, pixels + 256000), tick, ms); });
+EM_JS(void, page_present,
+      (const uint32_t *pixels, const uint16_t *runs, size_t count, double tick, double ms), {
+          Page.present(HEAPU8.subarray(pixels, pixels + 256000),
+                       HEAPU16.subarray(runs >> 1, (runs >> 1) + 4 * count), tick, ms);
+      });
 EM_JS(void, page_present_black, (), { Page.presentBlack(); });
 EM_JS(int, page_key_pressed, (), { return Page.keyPressed() ? 1 : 0; });
 
@@ -22,9 +25,9 @@ void wait_until(double ms)
     page_wait_until(ms);
 }
 
-void present(const uint32_t *pixels, double tick, double ms)
+void present(const uint32_t *pixels, const uint16_t *runs, size_t count, double tick, double ms)
 {
-    page_present(pixels, tick, ms);
+    page_present(pixels, runs, count, tick, ms);
 }
 
 void present_black()

@@ -3,6 +3,7 @@
 #ifndef WEB_PAGE_H
 #define WEB_PAGE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace page {
@@ -13,9 +14,10 @@ double now();
 // performance.now() clock; the page handles its events meanwhile. Returns at once, still after
 // one turn of the page's event loop, when `ms` has passed.
 void wait_until(double ms);
-// Shows 320 x 200 RGBA pixels; `tick` (0 for a frame not shown at a tick of the clock) and `ms`
-// go to the page's tick log.
-void present(const uint32_t *pixels, double tick, double ms);
+// Shows 320 x 200 RGBA pixels, of which only the `count` rectangles in `runs` changed (x, y,
+// width, height each); `tick` (0 for a frame not shown at a tick of the clock) and `ms` go to the
+// page's tick log.
+void present(const uint32_t *pixels, const uint16_t *runs, size_t count, double tick, double ms);
 // Shows a black picture: the display's refresh is off.
 void present_black();
 // True once the person has pressed a key or tapped since this run began.

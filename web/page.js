@@ -293,13 +293,20 @@ var Page = (function () {
                 }
             });
         },
-        present: function (bytes, tick, ms) {
+        // Only the rectangles that changed are drawn onto the page's canvas: a star frame changes
+        // a few hundred pixels, and the browser then has that much to bring to the screen.
+        present: function (bytes, runs, tick, ms) {
             if (!pixels || pixels.data.buffer !== bytes.buffer ||
                 pixels.data.byteOffset !== bytes.byteOffset)
                 pixels = new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset,
                                                              bytes.length), FRAME_W, FRAME_H);
             frameContext.putImageData(pixels, 0, 0);
-            draw();
+            var kx = screen.width / FRAME_W, ky = screen.height / FRAME_H;
+            screenContext.imageSmoothingEnabled = false;
+            for (var i = 0; i < runs.length; i += 4)
+                screenContext.drawImage(frame, runs[i], runs[i + 1], runs[i + 2], runs[i + 3],
+                                        runs[i] * kx, runs[i + 1] * ky, runs[i + 2] * kx,
+                                        runs[i + 3] * ky);
             frames++;
             if (tick <= 0)
                 return;  // a mode set or the display switched on, not a tick of the clock
