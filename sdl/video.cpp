@@ -24,6 +24,8 @@
 // refresh: the intro's clock sets the pace (frontend.cpp).
 #include "video.h"
 
+#include <limits.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -80,6 +82,19 @@ void Screen::close()
 // The window's surface, made anew by SDL whenever the window's size changes; the layout follows.
 SDL_Surface *Screen::surface()
 {
+    // SDL counts a surface's bytes in an int: past that it would ask for a wrapped size. Such a
+    // window (tens of thousands of pixels each way) gets nothing drawn on it. X11's surface has
+    // the screen's pixels; elsewhere SDL draws through a texture of 32-bit pixels.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != out_.w || h != out_.h) {
+        const char *driver = SDL_GetCurrentVideoDriver();
+        int64_t pixel = driver && strcmp(driver, "x11") == 0
+                            ? SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(window_))
+                            : 4;
+        if (((int64_t)w * std::max<int64_t>(pixel, 1) + 3) / 4 * 4 * h > INT_MAX)
+            return nullptr;
+    }
     SDL_Surface *s = SDL_GetWindowSurface(window_);
     if (s && (s != window_surface_ || s->pixels != window_pixels_ || s->w != out_.w ||
               s->h != out_.h))
