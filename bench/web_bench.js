@@ -71,15 +71,27 @@ function treeTimes(root) {
 }
 
 // Mean period, and the 99th percentile of how far each frame drawn lies from the clock's line
-// through all of them, from a tick log of [tick, ms] pairs.
+// through its stretch, from a tick log of [tick, ms] pairs. The clock starts afresh after a stall
+// (ticks counting from 1 again): each stretch between restarts has a line of its own.
 function pacing(log) {
-    const [t0, ms0] = log[0], [t1, ms1] = log[log.length - 1];
-    const period = (ms1 - ms0) / (t1 - t0);
-    const offsets = log.map(([t, ms]) => ms - t * 1000 / REFRESH_HZ).sort((a, b) => a - b);
-    const middle = offsets[offsets.length >> 1];
-    const deviations = offsets.map((d) => Math.abs(d - middle)).sort((a, b) => a - b);
-    return {period, p99: deviations[Math.floor(deviations.length * 0.99)], drawn: log.length,
-            ticks: t1 - t0 + 1};
+    const stretches = [[]];
+    for (let i = 0; i < log.length; i++) {
+        if (i > 0 && log[i][0] <= log[i - 1][0])
+            stretches.push([]);
+        stretches[stretches.length - 1].push(log[i]);
+    }
+    let ticks = 0, ms = 0;
+    const deviations = [];
+    for (const s of stretches) {
+        ticks += s[s.length - 1][0] - s[0][0];
+        ms += s[s.length - 1][1] - s[0][1];
+        const offsets = s.map(([t, m]) => m - t * 1000 / REFRESH_HZ).sort((a, b) => a - b);
+        const middle = offsets[offsets.length >> 1];
+        deviations.push(...offsets.map((d) => Math.abs(d - middle)));
+    }
+    deviations.sort((a, b) => a - b);
+    return {period: ms / ticks, p99: deviations[Math.floor(deviations.length * 0.99)],
+            drawn: log.length, ticks: ticks + stretches.length, restarts: stretches.length - 1};
 }
 
 async function measure(url, o) {
@@ -117,11 +129,12 @@ async function main() {
         const ideal = (1000 / REFRESH_HZ).toFixed(3);
         console.log(`browser CPU over ${o.seconds} s at ${o.width}x${o.height}, in % of one core; ` +
                     `pacing from each page's tick log (ideal period ${ideal} ms)`);
-        console.log('page    CPU %   processes   mean period ms   p99 deviation ms   drawn / ticks');
+        console.log('page    CPU %   processes   mean period ms   p99 deviation ms   drawn / ticks' +
+                    '   clock restarts');
         for (const [name, r] of rows) {
             const columns = [r.cpu.toFixed(1).padStart(6), String(r.processes).padStart(9),
                              r.period.toFixed(4).padStart(14), r.p99.toFixed(2).padStart(16),
-                             `${r.drawn} / ${r.ticks}`];
+                             `${r.drawn} / ${r.ticks}`.padStart(13), String(r.restarts).padStart(14)];
             console.log(name.padEnd(6) + ' ' + columns.join('   '));
         }
         const ratio = rows[0][1].cpu / rows[1][1].cpu;
