@@ -9,10 +9,10 @@ namespace redraw {
 
 // Changed pixels closer than this in a row are redrawn as one run.
 static const int RUN_GAP = 8;
-// Rectangles are merged when that sends at most this many pixels more. Measured on Xvfb, sending
-// costs about as much per row and per pixel as per rectangle (each row touches cache lines the
-// other process wrote last), so merging pays only for neighbours: larger thresholds cost more.
-static const long MERGE_WASTE = 256;
+// Rectangles are merged only where their bounding box sends no pixel more than the two do (they
+// overlap, as the rows a frame row reaches do). Measured on Xvfb, a larger box costs the server
+// more than the requests it saves: each row sent touches cache lines the other process wrote.
+static const long MERGE_WASTE = 0;
 // How many of the latest rectangles a new one may merge into: the changes come row by row, so
 // only recent ones are near it.
 static const size_t MERGE_LOOKBACK = 4;

@@ -33,8 +33,7 @@ public:
     void draw_all(const uint8_t *frame, Target target);
     // Redraws the pixels that sample a frame pixel that differs from the one shown, and shows
     // `frame` from then on. Appends rectangles (in the area's coordinates) that cover every pixel
-    // redrawn to `sent`: fewer and larger than the runs redrawn, as a display takes a few more
-    // pixels more cheaply than another rectangle. Only these have to go to the display.
+    // redrawn to `sent`, overlapping ones merged. Only these have to go to the display.
     void draw_changes(const uint8_t *frame, Target target, std::vector<layout::Rect> &sent);
 
 private:
