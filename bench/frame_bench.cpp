@@ -1,4 +1,4 @@
-// frame_bench.cpp - one star frame, presenting a frame as 32-bit pixels, and whole headless runs.
+// frame_bench.cpp - one star frame, the window's redraw of a frame, and whole headless runs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,7 +8,8 @@
 #include "headless/headless.h"
 #include "host/loader.h"
 #include "host/machine.h"
-#include "palette_rgba.h"
+#include "host/vga.h"
+#include "sdl/redraw.h"
 
 namespace {
 
@@ -54,24 +55,62 @@ void BM_ShowStarsFrame(benchmark::State &state)
 }
 BENCHMARK(BM_ShowStarsFrame)->Name("show_stars/one_frame");
 
-void BM_PaletteToRgba(benchmark::State &state)
+// The window's redraw at 960 x 720 (3 x 3 prescale, then the linear step to the area): the whole
+// picture, as after a new palette or size, and what one star frame changed, as every frame.
+struct Redrawn : TitleShown {
+    static constexpr layout::Size AREA{960, 720};
+    redraw::Picture picture;
+    std::vector<uint32_t> pixels = std::vector<uint32_t>((size_t)AREA.w * AREA.h);
+    redraw::Target target{pixels.data(), AREA.w};
+
+    Redrawn()
+    {
+        picture.resize(AREA);
+        std::array<uint32_t, 256> colour;
+        const std::array<host::Rgb, 256> &dac = machine.video().dac;
+        for (int i = 0; i < 256; i++)
+            colour[i] = (uint32_t)vga::widen(dac[i][0]) << 16 |
+                        (uint32_t)vga::widen(dac[i][1]) << 8 | vga::widen(dac[i][2]);
+        picture.set_colours(colour);
+        picture.draw_all(machine.frame(), target);
+    }
+};
+
+void BM_RedrawWhole(benchmark::State &state)
 {
-    TitleShown intro;
-    if (!intro.ok) {
+    Redrawn r;
+    if (!r.ok) {
         state.SkipWithError("cannot open " VALDORIN_EXE_PATH);
         return;
     }
-    std::vector<uint32_t> rgba(64000);
     for (auto _ : state) {
-        bench::palette_to_rgba(intro.machine.video().dac, intro.machine.frame(), rgba.data(), 64000);
-        benchmark::DoNotOptimize(rgba.data());
+        r.picture.draw_all(r.machine.frame(), r.target);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * 64000);
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(),
                                                     benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PaletteToRgba)->Name("palette_to_rgba/320x200");
+BENCHMARK(BM_RedrawWhole)->Name("redraw/whole_960x720");
+
+// Each iteration moves the stars one frame (show_stars/one_frame alone) and redraws the changes.
+void BM_RedrawStarFrame(benchmark::State &state)
+{
+    Redrawn r;
+    if (!r.ok) {
+        state.SkipWithError("cannot open " VALDORIN_EXE_PATH);
+        return;
+    }
+    std::vector<layout::Rect> sent;
+    for (auto _ : state) {
+        vdldr::show_stars();
+        sent.clear();
+        r.picture.draw_changes(r.machine.frame(), r.target, sent);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RedrawStarFrame)->Name("redraw/star_frame_960x720");
 
 // From power-on of the stand-in PC to the exit after a key at frame 640: the resource file read,
 // the title composed, 640 star frames.

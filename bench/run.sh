@@ -9,7 +9,7 @@ cmake --build "$build" -j "$(nproc)" --target valdorin_bench >/dev/null
 
 echo "CPU: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
 # The CSV reporter wants one set of counters per run, so each group of benchmarks runs on its own.
-for group in '^sicon/' '^(show_stars|palette_to_rgba|headless_run)/'; do
+for group in '^sicon/' '^(show_stars|redraw|headless_run)/'; do
   "$build/bench/valdorin_bench" --benchmark_format=csv --benchmark_filter="$group" "$@" 2>/dev/null
 done | awk -F, '
   # The CSV header names the user counters after the fixed columns; find them by name.
