@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "../host/files.h"
 #include "../host/loader.h"
 #include "../os/os.h"
 #include "display_loss.h"
@@ -130,6 +131,9 @@ int main(int argc, char **argv)
         host::Machine machine(window);
         machine.echo_output(stdout);
         status = host::run_intro(machine);
+        // The program only learns that its file would not open; the user is told why.
+        if (!host::last_open_failure().empty())
+            fprintf(stderr, "valdorin: %s\n", host::last_open_failure().c_str());
         os::show_unseen_message("VALDORIN", machine.output().c_str());
     }
     screen.close();

@@ -572,7 +572,8 @@ def check_no_display(args):
 
 def check_no_resource(args):
     # The message goes to standard output, and nowhere else when that is closed: not into the X
-    # connection, which would otherwise get descriptor 1 (and hang the exit in XSync).
+    # connection, which would otherwise get descriptor 1 (and hang the exit in XSync). Standard
+    # error gets one line of valdorin's own with the system's reason.
     with xserver.Session() as session, tempfile.TemporaryDirectory(prefix="valdorin-nofile-") as d:
         for name, shell in (("stdout open", 'exec "$0"'), ("stdout closed", 'exec "$0" >&-')):
             out = open(os.path.join(d, "out"), "w+")
@@ -590,6 +591,8 @@ def check_no_resource(args):
             want = "VALDORIN.EXE corrupted!\n" if name == "stdout open" else ""
             check(printed == want, "%s: output %r, not %r" % (name, printed, want))
             check("corrupted" not in messages, "%s: the message on stderr: %r" % (name, messages))
+            cause = "valdorin: VALDORIN.EXE: No such file or directory\n"
+            check(messages == cause, "%s: stderr %r, not %r" % (name, messages, cause))
 
 
 CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,

@@ -150,7 +150,8 @@ def check_messages(args):
     with xserver.Session() as session, Prefix(session) as prefix, \
             tempfile.TemporaryDirectory(prefix="valdorin-wine-nofile-") as d:
         no_window = "valdorin: cannot open a window ("
-        cases = [("no VALDORIN.EXE", {}, 1, "VALDORIN.EXE corrupted!\r\n", "")]
+        cases = [("no VALDORIN.EXE", {}, 1, "VALDORIN.EXE corrupted!\r\n",
+                  "valdorin: VALDORIN.EXE: No such file or directory")]
         cases += [("SDL_VIDEODRIVER=" + driver, {"SDL_VIDEODRIVER": driver}, 1, "", no_window)
                   for driver in ("dummy", "offscreen", "evdev")]
         for name, env, want_status, want_out, want_err in cases:
