@@ -50,8 +50,8 @@ void BM_ShowStarsFrame(benchmark::State &state)
         vdldr::show_stars();
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ShowStarsFrame)->Name("show_stars/one_frame");
 
@@ -87,8 +87,8 @@ void BM_RedrawWhole(benchmark::State &state)
         r.picture.draw_all(r.machine.frame(), r.target);
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RedrawWhole)->Name("redraw/whole_960x720");
 
@@ -107,8 +107,8 @@ void BM_RedrawStarFrame(benchmark::State &state)
         r.picture.draw_changes(r.machine.frame(), r.target, sent);
         benchmark::ClobberMemory();
     }
-    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RedrawStarFrame)->Name("redraw/star_frame_960x720");
 
@@ -128,8 +128,8 @@ void BM_HeadlessRun(benchmark::State &state)
         }
     }
     std::filesystem::current_path(previous);
-    state.counters["frames/s"] = benchmark::Counter((double)(state.iterations() * frames),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter((double)(state.iterations() * frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessRun)->Name("headless_run/frames")->Arg(640)->Unit(benchmark::kMillisecond);
 

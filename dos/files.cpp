@@ -7,7 +7,7 @@ namespace pc {
 int16_t open(const char *path, uint16_t access)
 {
     if ((access & 0x0007) != OPEN_READ_ONLY)
-        return -1;  // the intro only ever reads
+        return -1;             // the intro only ever reads
     dos::Registers r(0x3D00);  // AL = 0: read access, compatibility sharing
     r.dx = (uint16_t)(uintptr_t)path;
     if (dos::int21(r))

@@ -9,6 +9,7 @@ extern "C" {
 void dos_break_entry();
 }
 
+// clang-format off
 // Every segment register becomes the program's own and the stack starts afresh, ESP set whole
 // (its high word must be 0 for gcc's 32-bit stack addressing); string moves run forward.
 #define TAKE_OWN_SEGMENTS_AND_STACK \
@@ -47,6 +48,7 @@ asm(".pushsection .text\n"
     TAKE_OWN_SEGMENTS_AND_STACK
     "    calll dos_break\n"
     ".popsection");
+// clang-format on
 
 namespace {
 
@@ -93,9 +95,7 @@ void hook_break()
 
 namespace dos {
 
-Registers::Registers(uint16_t ax_value) : ax(ax_value), ds(program_segment()), es(ds)
-{
-}
+Registers::Registers(uint16_t ax_value) : ax(ax_value), ds(program_segment()), es(ds) {}
 
 bool int21(Registers &r)
 {

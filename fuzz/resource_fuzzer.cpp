@@ -34,7 +34,8 @@ void remove_scratch()
 
 void write_resource(const uint8_t *data, size_t size)
 {
-    int fd = ::open((scratch + "/VALDORIN.EXE").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd =
+        ::open((scratch + "/VALDORIN.EXE").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         fail("cannot write VALDORIN.EXE");
     for (size_t done = 0; done < size;) {
@@ -51,8 +52,10 @@ void write_resource(const uint8_t *data, size_t size)
 void check_only_stars_differ(const host::Machine &m, long frame)
 {
     const uint8_t *screen = m.frame();
-    const uint8_t *back = m.memory() + host::Machine::linear(pc::FP_SEG(vdldr::back), pc::FP_OFF(vdldr::back));
-    const uint8_t *stars = m.memory() + host::Machine::linear(pc::FP_SEG(vdldr::stars), pc::FP_OFF(vdldr::stars));
+    const uint8_t *back =
+        m.memory() + host::Machine::linear(pc::FP_SEG(vdldr::back), pc::FP_OFF(vdldr::back));
+    const uint8_t *stars =
+        m.memory() + host::Machine::linear(pc::FP_SEG(vdldr::stars), pc::FP_OFF(vdldr::stars));
     std::vector<bool> star_at(64000);
     for (int lp = 0; lp < 100; lp++) {
         int row = stars[6 * lp + 2] | stars[6 * lp + 3] << 8;
@@ -66,8 +69,7 @@ void check_only_stars_differ(const host::Machine &m, long frame)
         }
     }
     for (int p = 0; p < 64000; p++)
-        if (screen[p] != back[p] &&
-            (!star_at[(size_t)p] || (screen[p] != 132 && screen[p] != 136)))
+        if (screen[p] != back[p] && (!star_at[(size_t)p] || (screen[p] != 132 && screen[p] != 136)))
             fail("frame " + std::to_string(frame) + ": pixel " + std::to_string(p) + " holds " +
                  std::to_string(screen[p]) + ", the title " + std::to_string(back[p]));
 }

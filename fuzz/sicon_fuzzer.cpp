@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int j = row0; j < row1 && col0 < col1; j++) {
             src_rows.push_back({(uint32_t)((src + (uint64_t)j * in.w + col0) & (MEMORY - 1)),
                                 (uint32_t)(col1 - col0)});
-            dst_rows.push_back({FRAME + (uint32_t)((in.y + j) * 320 + in.x + col0),
-                                (uint32_t)(col1 - col0)});
+            dst_rows.push_back(
+                {FRAME + (uint32_t)((in.y + j) * 320 + in.x + col0), (uint32_t)(col1 - col0)});
         }
 
     // The reference copies row after row, each front to back, as the block moves do, so that a

@@ -28,14 +28,14 @@ namespace pc {
 static int16_t open_failed(const char *path, int error)
 {
     // os::open_regular_file says EINVAL for a file that is neither regular nor a directory.
-    host::open_failure = std::string(path) + ": " +
-                         (error == EINVAL ? "not a regular file" : std::strerror(error));
+    host::open_failure =
+        std::string(path) + ": " + (error == EINVAL ? "not a regular file" : std::strerror(error));
     return -1;
 }
 
 static const uint16_t ACCESS_MODE = 0x0007;  // the read / write bits of the access flags
-static const int16_t FIRST_HANDLE = 5;         // 0 to 4 are the standard handles
-static const int16_t HANDLES = 20;             // a process's handle table, as DOS gives it
+static const int16_t FIRST_HANDLE = 5;       // 0 to 4 are the standard handles
+static const int16_t HANDLES = 20;           // a process's handle table, as DOS gives it
 
 int16_t open(const char *path, uint16_t access)
 {

@@ -56,20 +56,62 @@ int Machine::run(void (*program)())
     return s_->exit_status;
 }
 
-uint8_t &Machine::byte(uint32_t linear) { return s_->byte(linear); }
-uint8_t Machine::byte(uint32_t linear) const { return s_->byte(linear); }
-uint8_t *Machine::memory() { return s_->mem.data(); }
-const uint8_t *Machine::memory() const { return s_->mem.data(); }
-const uint8_t *Machine::frame() const { return &s_->mem[FRAME_BUFFER]; }
-uint32_t Machine::free_memory_start() const { return (uint32_t)s_->arena_start * 16; }
-Display Machine::display() const { return s_->display(); }
-const Video &Machine::video() const { return s_->video; }
-const Console &Machine::console() const { return s_->console; }
-const std::vector<std::string> &Machine::log() const { return s_->log; }
-const std::string &Machine::output() const { return s_->output; }
-int Machine::exit_status() const { return s_->exit_status; }
-size_t Machine::open_files() const { return s_->files.size(); }
-size_t Machine::memory_blocks() const { return s_->blocks.size(); }
+uint8_t &Machine::byte(uint32_t linear)
+{
+    return s_->byte(linear);
+}
+uint8_t Machine::byte(uint32_t linear) const
+{
+    return s_->byte(linear);
+}
+uint8_t *Machine::memory()
+{
+    return s_->mem.data();
+}
+const uint8_t *Machine::memory() const
+{
+    return s_->mem.data();
+}
+const uint8_t *Machine::frame() const
+{
+    return &s_->mem[FRAME_BUFFER];
+}
+uint32_t Machine::free_memory_start() const
+{
+    return (uint32_t)s_->arena_start * 16;
+}
+Display Machine::display() const
+{
+    return s_->display();
+}
+const Video &Machine::video() const
+{
+    return s_->video;
+}
+const Console &Machine::console() const
+{
+    return s_->console;
+}
+const std::vector<std::string> &Machine::log() const
+{
+    return s_->log;
+}
+const std::string &Machine::output() const
+{
+    return s_->output;
+}
+int Machine::exit_status() const
+{
+    return s_->exit_status;
+}
+size_t Machine::open_files() const
+{
+    return s_->files.size();
+}
+size_t Machine::memory_blocks() const
+{
+    return s_->blocks.size();
+}
 
 void State::end_process()
 {

@@ -17,7 +17,10 @@ struct State {
     explicit State(Frontend &fe) : frontend(fe), mem(Machine::MEMORY, 0) {}
 
     uint8_t &byte(uint32_t linear) { return mem[linear & (Machine::MEMORY - 1)]; }
-    Display display() const { return {video.mode, video.refresh, &mem[Machine::FRAME_BUFFER], &video.dac}; }
+    Display display() const
+    {
+        return {video.mode, video.refresh, &mem[Machine::FRAME_BUFFER], &video.dac};
+    }
 
     // Sets a video mode as interrupt 10h function 00h does; telling the frontend is the caller's.
     void set_mode(uint8_t mode);

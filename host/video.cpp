@@ -24,21 +24,21 @@ static std::array<Rgb, 256> make_default_palette()
         p[16 + i] = {greys[i], greys[i], greys[i]};
     // Per run: the level of a full channel, of an empty one, and the three steps between.
     static const uint8_t runs[9][5] = {
-        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-        {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+        {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
     };
     for (int r = 0; r < 9; r++) {
         const uint8_t *s = runs[r];
         uint8_t lo = s[0], hi = s[4];
         Rgb *q = &p[32 + 24 * r];
         for (int k = 0; k < 4; k++) {
-            q[k] = {s[k], lo, hi};            // blue to magenta
-            q[4 + k] = {hi, lo, s[4 - k]};    // magenta to red
-            q[8 + k] = {hi, s[k], lo};        // red to yellow
-            q[12 + k] = {s[4 - k], hi, lo};   // yellow to green
-            q[16 + k] = {lo, hi, s[k]};       // green to cyan
-            q[20 + k] = {lo, s[4 - k], hi};   // cyan to blue
+            q[k] = {s[k], lo, hi};           // blue to magenta
+            q[4 + k] = {hi, lo, s[4 - k]};   // magenta to red
+            q[8 + k] = {hi, s[k], lo};       // red to yellow
+            q[12 + k] = {s[4 - k], hi, lo};  // yellow to green
+            q[16 + k] = {lo, hi, s[k]};      // green to cyan
+            q[20 + k] = {lo, s[4 - k], hi};  // cyan to blue
         }
     }
     return p;

@@ -84,7 +84,7 @@ FILE *open_regular_file(const char *path)
     if (fd < 0)
         return nullptr;
     struct stat st;
-    int error = fstat(fd, &st) != 0 ? errno
+    int error = fstat(fd, &st) != 0   ? errno
                 : S_ISREG(st.st_mode) ? 0
                 : S_ISDIR(st.st_mode) ? EISDIR
                                       : EINVAL;

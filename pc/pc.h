@@ -17,9 +17,18 @@ namespace pc {
 // address seg * 16 + off, wrapped to 1 MiB; an offset wraps within its segment.
 typedef uint32_t farptr;
 
-constexpr farptr MK_FP(uint16_t seg, uint16_t off) { return (uint32_t)seg << 16 | off; }
-constexpr uint16_t FP_SEG(farptr p) { return (uint16_t)(p >> 16); }
-constexpr uint16_t FP_OFF(farptr p) { return (uint16_t)p; }
+constexpr farptr MK_FP(uint16_t seg, uint16_t off)
+{
+    return (uint32_t)seg << 16 | off;
+}
+constexpr uint16_t FP_SEG(farptr p)
+{
+    return (uint16_t)(p >> 16);
+}
+constexpr uint16_t FP_OFF(farptr p)
+{
+    return (uint16_t)p;
+}
 
 // ---- Files (MS-DOS file services through the runtime) -------------------------------------------
 

@@ -12,7 +12,7 @@ constexpr size_t LOGO_AT = 15753;       // the logo picture with its 9-byte head
 constexpr size_t PANEL_AT = 20406;      // the panel picture with its 9-byte header
 constexpr size_t PALETTE_AT = 30976;    // the palette with its 7-byte header
 constexpr size_t PALETTE_LEVELS_AT = PALETTE_AT + 7;  // 768 levels: red, green, blue a colour
-constexpr size_t FILE_SIZE = 31753;     // the whole file, with its two-byte trailer
+constexpr size_t FILE_SIZE = 31753;                   // the whole file, with its two-byte trailer
 
 }  // namespace layout
 

@@ -51,8 +51,8 @@ Bytes read_program(const std::string &path)
 
 struct Picture {
     int width = 0, height = 0;
-    Bytes pixels;  // one palette index a pixel, rows top to bottom
-    Bytes palette; // 256 entries of red, green, blue as 6-bit levels
+    Bytes pixels;   // one palette index a pixel, rows top to bottom
+    Bytes palette;  // 256 entries of red, green, blue as 6-bit levels
 };
 
 // What is wrong with `image` as a `width` x `height` picture for the intro, or "" when it will do.
@@ -66,7 +66,7 @@ std::string check_picture(const png::IndexedImage &image, int width, int height)
     for (size_t i = 0; i < 256; i++) {
         const png::Rgb8 &c = image.palette[i];
         for (uint8_t v : c)
-            if (vga::widen(v >> 2) != v) // the level the intro gets would not show as painted
+            if (vga::widen(v >> 2) != v)  // the level the intro gets would not show as painted
                 return "palette entry " + std::to_string(i) + " (" + std::to_string(c[0]) + "," +
                        std::to_string(c[1]) + "," + std::to_string(c[2]) +
                        ") is not a 6-bit VGA colour";
@@ -137,7 +137,7 @@ void write_whole(const std::string &path, const Bytes &bytes)
         throw Failure(error);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

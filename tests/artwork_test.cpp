@@ -82,8 +82,8 @@ TEST_F(Artwork, PicturesCarryTheirHeaders)
 TEST_F(Artwork, PaletteIsABsaveBlockAndTheFileEndsWith1A74)
 {
     EXPECT_EQ(exe()[PALETTE_AT], 0xFD);
-    EXPECT_EQ(word(exe(), PALETTE_AT + 1), 0u); // segment
-    EXPECT_EQ(word(exe(), PALETTE_AT + 3), 0u); // offset
+    EXPECT_EQ(word(exe(), PALETTE_AT + 1), 0u);  // segment
+    EXPECT_EQ(word(exe(), PALETTE_AT + 3), 0u);  // offset
     EXPECT_EQ(word(exe(), PALETTE_AT + 5), 768u);
     EXPECT_EQ(exe()[FILE_SIZE - 2], 0x1A);
     EXPECT_EQ(exe()[FILE_SIZE - 1], 0x74);
@@ -214,7 +214,7 @@ TEST_F(Artwork, MkvaldorinRebuildsTheFileFromItsPictures)
 
 struct BadInput {
     const char *what;
-    const char *blamed; // the file the message must name
+    const char *blamed;  // the file the message must name
     void (*spoil)(GoodInputs &);
 };
 
@@ -299,7 +299,8 @@ const BadInput BAD_INPUTS[] = {
     {"ProgramMissing", "prog.bin", [](GoodInputs &) { std::filesystem::remove("prog.bin"); }},
     // Only regular files, and no more of them than a valid input holds: nothing endless is read
     // and nothing blocks.
-    {"ProgramIsDevZero", "prog.bin", [](GoodInputs &) { replace_by_link("prog.bin", "/dev/zero"); }},
+    {"ProgramIsDevZero", "prog.bin",
+     [](GoodInputs &) { replace_by_link("prog.bin", "/dev/zero"); }},
     {"LogoIsDevUrandom", "logo.png",
      [](GoodInputs &) { replace_by_link("logo.png", "/dev/urandom"); }},
     {"ProgramIsAFifo", "prog.bin", [](GoodInputs &) { replace_by_fifo("prog.bin"); }},
@@ -326,8 +327,8 @@ struct OutputCase {
     const char *name;
     const char *script;  // run among GoodInputs, with the tools as run() names them
     int status;
-    const char *err;     // standard error, exactly
-    void (*check)();     // what the run must have left behind
+    const char *err;  // standard error, exactly
+    void (*check)();  // what the run must have left behind
 };
 
 void PrintTo(const OutputCase &c, std::ostream *os)
@@ -395,11 +396,10 @@ const OutputCase OUTPUT_CASES[] = {
      "echo old >out.exe && chmod 640 out.exe && $MKV prog.bin logo.png panel.png out.exe", 0, "",
      [] {
          EXPECT_EQ(read_file("out.exe"), good_output());
-         EXPECT_EQ(std::filesystem::status("out.exe").permissions(),
-                   std::filesystem::perms(0640));
+         EXPECT_EQ(std::filesystem::status("out.exe").permissions(), std::filesystem::perms(0640));
      }},
-    {"MkvaldorinThroughALink",
-     "ln -s real.exe out.exe && $MKV prog.bin logo.png panel.png out.exe", 0, "",
+    {"MkvaldorinThroughALink", "ln -s real.exe out.exe && $MKV prog.bin logo.png panel.png out.exe",
+     0, "",
      [] {
          EXPECT_TRUE(std::filesystem::is_symlink("out.exe"));
          EXPECT_EQ(read_file("real.exe"), good_output());
@@ -435,8 +435,7 @@ const OutputCase MZEXE_CASES[] = {
     {"MzexeOutIsDevNull",
      "{ printf '\\000\\000\\320\\007'; head -c 1996 /dev/zero; } >img && "
      "$MZEXE P img /dev/null 15360",
-     1,
-     "mzexe: /dev/null: not a regular file\n",
+     1, "mzexe: /dev/null: not a regular file\n",
      [] { EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")); }},
     {"MzexeCutShort",
      "{ printf '\\000\\000\\320\\007'; head -c 1996 /dev/zero; } >img && "
@@ -452,4 +451,4 @@ INSTANTIATE_TEST_SUITE_P(Mzexe, ToolOutput, testing::ValuesIn(MZEXE_CASES),
 INSTANTIATE_TEST_SUITE_P(Artwork, ToolOutput, testing::ValuesIn(OUTPUT_CASES),
                          [](const testing::TestParamInfo<OutputCase> &p) { return p.param.name; });
 
-} // namespace
+}  // namespace

@@ -45,7 +45,8 @@ TEST_P(BadOption, GetsAOneLineUsageErrorAndStatus2BeforeWritingAnything)
     EXPECT_NE(r.err.find("usage: "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(read_file("VALDORIN.EXE"), testing_support::shipped_resource());
-    EXPECT_EQ(folder_names(), (std::vector<std::string>{"VALDORIN.EXE", "err.txt", "out.txt", "run.sh"}));
+    EXPECT_EQ(folder_names(),
+              (std::vector<std::string>{"VALDORIN.EXE", "err.txt", "out.txt", "run.sh"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,9 +112,9 @@ struct Edge {
     // standard output and error go to out.txt and err.txt unless it redirects them.
     const char *script;
     int status;
-    const char *out, *err;        // what standard output and standard error hold, exactly
-    void (*check)(const Result &);  // what the run must have left behind
-    bool needs_permissions = false; // skipped as root, whom file permissions do not stop
+    const char *out, *err;           // what standard output and standard error hold, exactly
+    void (*check)(const Result &);   // what the run must have left behind
+    bool needs_permissions = false;  // skipped as root, whom file permissions do not stop
 };
 
 void PrintTo(const Edge &e, std::ostream *os)

@@ -4,8 +4,8 @@
 #include "host/loader.h"
 #include "support/fixture.h"
 
-using testing_support::patterned_resource;
 using testing_support::IntroRun;
+using testing_support::patterned_resource;
 using Log = std::vector<std::string>;
 
 namespace {
@@ -30,9 +30,9 @@ void expect_text_screen(const host::Machine &m)
     EXPECT_EQ(m.open_files(), 0u) << "every handle is closed when the process ends";
 }
 
-const Log FULL_RUN = {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600", "mode 13h",
-                      "farmalloc 10", "refresh off", "farmalloc 10570", "refresh on",
-                      "mode 02h", "mode 03h", "exit 0"};
+const Log FULL_RUN = {"open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600",   "mode 13h",
+                      "farmalloc 10",      "refresh off",     "farmalloc 10570", "refresh on",
+                      "mode 02h",          "mode 03h",        "exit 0"};
 
 }  // namespace
 

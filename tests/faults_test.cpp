@@ -88,8 +88,8 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
     const long frames = 3;
     Display display(frames);
     host::Machine machine(display, c.free_bytes);
-    std::fill(&machine.byte(machine.free_memory_start()), &machine.byte(host::Machine::FRAME_BUFFER),
-              GARBAGE);
+    std::fill(&machine.byte(machine.free_memory_start()),
+              &machine.byte(host::Machine::FRAME_BUFFER), GARBAGE);
 
     // Whatever ends the run, the message comes after the return to text mode.
     size_t output_at_text_mode = std::string::npos;
@@ -127,9 +127,9 @@ const uint32_t FULL = 31753;
 // The events of a run that stops at its n-th allocation: the first two are asked for before the
 // display is touched, the palette's scratch block in graphics mode, the picture buffer with the
 // refresh off.
-const std::vector<std::string> ALLOCATIONS = {"open VALDORIN.EXE", "farmalloc 64000",
-                                              "farmalloc 600", "mode 13h", "farmalloc 10",
-                                              "refresh off", "farmalloc 10570"};
+const std::vector<std::string> ALLOCATIONS = {
+    "open VALDORIN.EXE", "farmalloc 64000", "farmalloc 600",  "mode 13h",
+    "farmalloc 10",      "refresh off",     "farmalloc 10570"};
 std::vector<std::string> stops_after(size_t events)
 {
     std::vector<std::string> log(ALLOCATIONS.begin(), ALLOCATIONS.begin() + events);
@@ -159,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NoRoomForTheBackBuffer", Kind::Bytes, FULL, 3999 * 16, NO_MEMORY, stops_after(3)},
         Case{"OneByteShortOfTheBackBuffer", Kind::Bytes, FULL, 63999, NO_MEMORY, stops_after(3)},
         Case{"NoRoomForTheStars", Kind::Bytes, FULL, 4037 * 16, NO_MEMORY, stops_after(3)},
-        Case{"NoRoomForThePaletteScratch", Kind::Bytes, FULL, 4038 * 16, NO_MEMORY,
-             stops_after(5)},
+        Case{"NoRoomForThePaletteScratch", Kind::Bytes, FULL, 4038 * 16, NO_MEMORY, stops_after(5)},
         Case{"NoRoomForThePicture", Kind::Bytes, FULL, 4698 * 16, NO_MEMORY, stops_after(7)},
         Case{"JustEnough", Kind::Bytes, FULL, 4699 * 16, nullptr, {}},
         Case{"JustEnoughForAShortFile", Kind::Bytes, 20000, 4699 * 16, nullptr, {}}),

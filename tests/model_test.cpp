@@ -21,7 +21,10 @@ struct Variant {
     friend void PrintTo(const Variant &v, std::ostream *os) { *os << v.name; }
 };
 
-std::vector<uint8_t> as_is() { return patterned_resource(); }
+std::vector<uint8_t> as_is()
+{
+    return patterned_resource();
+}
 
 std::vector<uint8_t> other_program()
 {

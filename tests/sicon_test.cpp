@@ -59,22 +59,22 @@ TEST_P(Sicon, WritesExactlyTheVisiblePartOfThePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Clipping, Sicon,
-    testing::Values(Case{"Logo", 106, 20, 108, 43}, Case{"WholeScreen", 0, 0, 320, 200},
-                    Case{"TouchesRightEdge", 300, 10, 20, 5}, Case{"CrossesRightEdge", 301, 10, 20, 5},
-                    Case{"OnlyLastColumn", 319, 10, 40, 5}, Case{"RightOfScreen", 320, 10, 40, 5},
-                    Case{"CrossesLeftEdge", -10, 10, 40, 5}, Case{"OnlyFirstColumn", -39, 10, 40, 5},
-                    Case{"LeftOfScreen", -40, 10, 40, 5}, Case{"TouchesBottom", 10, 190, 20, 10},
-                    Case{"CrossesBottom", 10, 191, 20, 10}, Case{"OnlyLastRow", 10, 199, 20, 10},
-                    Case{"BelowScreen", 10, 200, 20, 10}, Case{"FarBelow", 10, 201, 20, 10},
-                    Case{"CrossesTop", 10, -5, 20, 10}, Case{"OnlyFirstRow", 10, -9, 20, 10},
-                    Case{"AboveScreen", 10, -10, 20, 10}, Case{"TopLeftCorner", -5, -3, 20, 10},
-                    Case{"BottomRightCorner", 310, 195, 20, 10},
-                    Case{"LargerThanScreen", -10, -5, 340, 210}, Case{"TallerThanScreen", 10, -5, 20, 210},
-                    Case{"WiderThanScreen", -10, 10, 340, 5}, Case{"Width1", 5, 5, 1, 4},
-                    Case{"Width2", 5, 5, 2, 4}, Case{"Width3", 5, 5, 3, 4}, Case{"Width0", 5, 5, 0, 4},
-                    Case{"Height0", 5, 5, 4, 0}, Case{"NegativeSize", 5, 5, -4, -4},
-                    Case{"ExtremeCorner", -32768, -32768, 32767, 32767},
-                    Case{"ExtremeFar", 32767, 32767, 32767, 32767}),
+    testing::Values(
+        Case{"Logo", 106, 20, 108, 43}, Case{"WholeScreen", 0, 0, 320, 200},
+        Case{"TouchesRightEdge", 300, 10, 20, 5}, Case{"CrossesRightEdge", 301, 10, 20, 5},
+        Case{"OnlyLastColumn", 319, 10, 40, 5}, Case{"RightOfScreen", 320, 10, 40, 5},
+        Case{"CrossesLeftEdge", -10, 10, 40, 5}, Case{"OnlyFirstColumn", -39, 10, 40, 5},
+        Case{"LeftOfScreen", -40, 10, 40, 5}, Case{"TouchesBottom", 10, 190, 20, 10},
+        Case{"CrossesBottom", 10, 191, 20, 10}, Case{"OnlyLastRow", 10, 199, 20, 10},
+        Case{"BelowScreen", 10, 200, 20, 10}, Case{"FarBelow", 10, 201, 20, 10},
+        Case{"CrossesTop", 10, -5, 20, 10}, Case{"OnlyFirstRow", 10, -9, 20, 10},
+        Case{"AboveScreen", 10, -10, 20, 10}, Case{"TopLeftCorner", -5, -3, 20, 10},
+        Case{"BottomRightCorner", 310, 195, 20, 10}, Case{"LargerThanScreen", -10, -5, 340, 210},
+        Case{"TallerThanScreen", 10, -5, 20, 210}, Case{"WiderThanScreen", -10, 10, 340, 5},
+        Case{"Width1", 5, 5, 1, 4}, Case{"Width2", 5, 5, 2, 4}, Case{"Width3", 5, 5, 3, 4},
+        Case{"Width0", 5, 5, 0, 4}, Case{"Height0", 5, 5, 4, 0}, Case{"NegativeSize", 5, 5, -4, -4},
+        Case{"ExtremeCorner", -32768, -32768, 32767, 32767},
+        Case{"ExtremeFar", 32767, 32767, 32767, 32767}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(SiconZero, APictureByte0OverwritesTheFrameBuffer)

@@ -10,8 +10,8 @@
 namespace {
 
 const long FRAMES = 1000000;
-const int PERIOD = 640;          // every star is back where it was after this many frames ...
-const int SETTLED = 320 + 640;   // ... once a fast star from an odd column has wrapped to even ones
+const int PERIOD = 640;         // every star is back where it was after this many frames ...
+const int SETTLED = 320 + 640;  // ... once a fast star from an odd column has wrapped to even ones
 const int STAR_BYTES = 600;
 
 // The linear address of a far pointer the intro holds.
@@ -66,8 +66,8 @@ TEST(Soak, AMillionFramesKeepTheScreenTheTitleExceptForStars)
             for (int p = i; p < i + 8; p++)
                 if (screen[p] != back[p] &&
                     (frame == 0 || !star_at[p] || (screen[p] != 132 && screen[p] != 136))) {
-                    failure = "pixel " + std::to_string(p) + " holds " +
-                              std::to_string(screen[p]) + ", the title " + std::to_string(back[p]);
+                    failure = "pixel " + std::to_string(p) + " holds " + std::to_string(screen[p]) +
+                              ", the title " + std::to_string(back[p]);
                     break;
                 }
         }

@@ -10,8 +10,8 @@ namespace {
 
 TEST(Generator, StartsFromTheSameSequenceOnEveryRun)
 {
-    const int expected[12] = {346, 130, 10982, 1090, 11656, 7117, 17595, 6415, 22948, 31126,
-                              9004, 14558};
+    const int expected[12] = {346,   130,  10982, 1090,  11656, 7117,
+                              17595, 6415, 22948, 31126, 9004,  14558};
     for (int run = 0; run < 2; run++) {
         vdldr::srand(1);
         for (int v : expected)
@@ -56,7 +56,10 @@ protected:
         pc::poke(seg, (uint16_t)(6 * lp + 4), fast);
     }
     uint16_t word(int index) { return pc::peek(pc::FP_SEG(vdldr::stars), (uint16_t)(2 * index)); }
-    uint8_t &screen(int x, int y) { return machine.byte(host::Machine::FRAME_BUFFER + y * 320 + x); }
+    uint8_t &screen(int x, int y)
+    {
+        return machine.byte(host::Machine::FRAME_BUFFER + y * 320 + x);
+    }
     uint8_t &back(int x, int y)
     {
         return machine.byte(host::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x);
@@ -116,7 +119,8 @@ TEST_P(StarMove, ChangesExactlyTheExpectedPixels)
 INSTANTIATE_TEST_SUITE_P(
     Rules, StarMove,
     testing::Values(
-        MoveCase{"FirstFrameOfRecord0", 6, 0, 214, {{7, 132}, {6, 7}, {216, 136}, {214, 7}}, 7, 216},
+        MoveCase{
+            "FirstFrameOfRecord0", 6, 0, 214, {{7, 132}, {6, 7}, {216, 136}, {214, 7}}, 7, 216},
         MoveCase{"SlowLeavesTheScreen", 319, 10, 400, {{3519, 7}}, 320, 402},
         MoveCase{"FastLeavesFrom318", 400, 10, 318, {{3518, 7}}, 401, 320},
         MoveCase{"FastLeavesFrom319", 400, 10, 319, {{3519, 7}}, 401, 321},
@@ -158,7 +162,8 @@ TEST_F(Stars, AFastStarOvertakesItsSlowStar)
     // The slow star takes pixel 11 first; the fast star lands on it and is not drawn.
     EXPECT_EQ(frame(), (std::map<int, int>{{5 * 320 + 11, 132}}));
     // Next frame the fast star stands one pixel ahead of the slow one.
-    EXPECT_EQ(frame(), (std::map<int, int>{{5 * 320 + 11, 0}, {5 * 320 + 12, 132}, {5 * 320 + 13, 136}}));
+    EXPECT_EQ(frame(),
+              (std::map<int, int>{{5 * 320 + 11, 0}, {5 * 320 + 12, 132}, {5 * 320 + 13, 136}}));
 }
 
 TEST_F(Stars, EachFrameWaitsForOneRetrace)

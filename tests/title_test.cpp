@@ -56,7 +56,8 @@ TEST_F(Title, TheTitleIsComposedInTheBackBufferOutOfSight)
     vdldr::initVD();
 
     EXPECT_EQ(std::vector<uint8_t>(machine.frame(), machine.frame() + 64000),
-              std::vector<uint8_t>(64000, 0)) << "the display shows colour 0 everywhere";
+              std::vector<uint8_t>(64000, 0))
+        << "the display shows colour 0 everywhere";
     EXPECT_TRUE(machine.video().refresh);
     EXPECT_EQ(std::vector<std::string>(machine.log().end() - 3, machine.log().end()),
               (std::vector<std::string>{"refresh off", "farmalloc 10570", "refresh on"}));

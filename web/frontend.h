@@ -43,7 +43,7 @@ private:
     // The rectangles of the frame that changed since the page last drew it, four numbers each:
     // x, y, width, height. A run ends RUN_GAP unchanged pixels after its last change, so the
     // next starts RUN_GAP + 1 pixels after the last one's start at the nearest.
-    std::array<uint16_t, 4 * FRAME_H * (FRAME_W / (RUN_GAP + 1) + 1)> runs_{};
+    std::array<uint16_t, 4 * FRAME_H *(FRAME_W / (RUN_GAP + 1) + 1)> runs_{};
     size_t run_count_ = 0;
 };
 

@@ -12,13 +12,9 @@
 
 namespace os {
 
-void keep_std_streams_open()
-{
-}
+void keep_std_streams_open() {}
 
-void show_unseen_message(const char *, const char *)
-{
-}
+void show_unseen_message(const char *, const char *) {}
 
 int64_t now_ns()
 {
@@ -35,9 +31,7 @@ void sleep_until(int64_t deadline)
     }
 }
 
-void catch_breaks()
-{
-}
+void catch_breaks() {}
 
 bool break_requested()
 {

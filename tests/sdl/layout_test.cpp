@@ -13,15 +13,17 @@ TEST(Layout, DefaultWindowIsTheLargestWholeMultipleInThreeQuartersOfTheDesktop)
 {
     struct Case {
         Size desktop, want;
-    } cases[] = {
-        {{1280, 1024}, {960, 720}},
-        {{1920, 1080}, {960, 720}},   // 810 rows leave room for 3 x 240 only
-        {{2560, 1440}, {1280, 960}},
-        {{3840, 2160}, {1920, 1440}},
-        {{1366, 768}, {640, 480}},
-        {{640, 480}, {320, 240}},
-        {{300, 200}, {320, 240}},     // never below one multiple
-    };
+    } cases
+        [] =
+            {
+                {{1280, 1024}, {960, 720}},
+                {{1920, 1080}, {960, 720}},  // 810 rows leave room for 3 x 240 only
+                {{2560, 1440}, {1280, 960}},
+                {{3840, 2160}, {1920, 1440}},
+                {{1366, 768}, {640, 480}},
+                {{640, 480}, {320, 240}},
+                {{300, 200}, {320, 240}},  // never below one multiple
+            };
     for (const Case &c : cases) {
         Size s = layout::default_window(c.desktop);
         EXPECT_EQ(s.w, c.want.w) << c.desktop.w << "x" << c.desktop.h;
@@ -63,10 +65,8 @@ TEST(Layout, PrescaleIsTheSmallestWholeMultipleCoveringTheArea)
         Size want;
     } cases[] = {
         {{0, 0, 960, 720}, {3, 4}},  // columns exact, rows shrink from 800 to 720
-        {{0, 0, 320, 240}, {1, 2}},
-        {{0, 0, 1440, 1080}, {5, 6}},
-        {{0, 0, 961, 721}, {4, 4}},
-        {{0, 0, 100, 75}, {1, 1}},   // never below the frame itself
+        {{0, 0, 320, 240}, {1, 2}}, {{0, 0, 1440, 1080}, {5, 6}},
+        {{0, 0, 961, 721}, {4, 4}}, {{0, 0, 100, 75}, {1, 1}},  // never below the frame itself
     };
     for (const Case &c : cases) {
         Size s = layout::prescale(c.area);

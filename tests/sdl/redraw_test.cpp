@@ -110,8 +110,8 @@ void expect_margin_untouched(const Buffer &b, const char *what)
     for (int y = -MARGIN; y < b.size.h + MARGIN; y++)
         for (int x = -MARGIN; x < b.size.w + MARGIN; x++)
             if (x < 0 || y < 0 || x >= b.size.w || y >= b.size.h) {
-                ASSERT_EQ(b.at(x, y), GUARD) << what << " wrote outside the area at " << x << ","
-                                             << y;
+                ASSERT_EQ(b.at(x, y), GUARD)
+                    << what << " wrote outside the area at " << x << "," << y;
             }
 }
 
@@ -123,8 +123,8 @@ void expect_margin_untouched(const Buffer &b, const char *what)
 TEST(Redraw, ChangesRedrawnAndSentEqualAWholeRedrawAtEverySize)
 {
     const Size sizes[] = {
-        {320, 200},  {320, 240}, {960, 720}, {933, 700}, {700, 525},
-        {641, 481},  {1279, 959}, {333, 250}, {1, 1},     {160, 120},
+        {320, 200}, {320, 240},  {960, 720}, {933, 700}, {700, 525},
+        {641, 481}, {1279, 959}, {333, 250}, {1, 1},     {160, 120},
     };
     const std::array<uint32_t, 256> colour = colours();
     for (Size size : sizes) {
@@ -166,8 +166,8 @@ TEST(Redraw, ChangesRedrawnAndSentEqualAWholeRedrawAtEverySize)
                     if ((bad_drawn || bad_sent) && fx < 0)
                         fx = x, fy = y;
                 }
-            ASSERT_EQ(stale_drawn, 0) << "step " << step << ": first stale pixel " << fx << ","
-                                      << fy;
+            ASSERT_EQ(stale_drawn, 0)
+                << "step " << step << ": first stale pixel " << fx << "," << fy;
             ASSERT_EQ(stale_sent, 0) << "step " << step << ": not sent, first " << fx << "," << fy;
         }
         expect_margin_untouched(drawn, "the redraw");
@@ -182,11 +182,14 @@ TEST(Redraw, NearbyRectanglesMergeWhenTheirBoxWastesLittle)
         Rect add;
         std::vector<Rect> after;
     } cases[] = {
-        {"side by side", {{0, 0, 1, 1}, {0, 0, 4, 4}}, {6, 0, 4, 4},
-         {{0, 0, 1, 1}, {0, 0, 10, 4}}},
-        {"one below", {{0, 0, 1, 1}, {10, 10, 4, 4}}, {10, 14, 4, 3},
+        {"side by side", {{0, 0, 1, 1}, {0, 0, 4, 4}}, {6, 0, 4, 4}, {{0, 0, 1, 1}, {0, 0, 10, 4}}},
+        {"one below",
+         {{0, 0, 1, 1}, {10, 10, 4, 4}},
+         {10, 14, 4, 3},
          {{0, 0, 1, 1}, {10, 10, 4, 7}}},
-        {"too far apart", {{0, 0, 1, 1}, {0, 0, 4, 4}}, {100, 100, 4, 4},
+        {"too far apart",
+         {{0, 0, 1, 1}, {0, 0, 4, 4}},
+         {100, 100, 4, 4},
          {{0, 0, 1, 1}, {0, 0, 4, 4}, {100, 100, 4, 4}}},
         {"only from `first` on", {{0, 0, 4, 4}}, {0, 4, 4, 4}, {{0, 0, 4, 4}, {0, 4, 4, 4}}},
     };
@@ -197,7 +200,7 @@ TEST(Redraw, NearbyRectanglesMergeWhenTheirBoxWastesLittle)
         for (size_t i = 0; i < rects.size(); i++)
             EXPECT_TRUE(rects[i].x == c.after[i].x && rects[i].y == c.after[i].y &&
                         rects[i].w == c.after[i].w && rects[i].h == c.after[i].h)
-                << c.what << ": rectangle " << i << " is " << rects[i].x << "," << rects[i].y
-                << " " << rects[i].w << "x" << rects[i].h;
+                << c.what << ": rectangle " << i << " is " << rects[i].x << "," << rects[i].y << " "
+                << rects[i].w << "x" << rects[i].h;
     }
 }

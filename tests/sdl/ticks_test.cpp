@@ -2,8 +2,8 @@
 // drift nor slow the animation down when late.
 #include <gtest/gtest.h>
 
-#include "host/vga.h"
 #include "host/machine.h"
+#include "host/vga.h"
 #include "lowlevel/vertretr.h"
 #include "sdl/ticks.h"
 
@@ -15,9 +15,9 @@ TEST(Ticks, OffsetsAreExactQuotientsRoundedDown)
         int64_t n, ns;
     } cases[] = {
         {0, 0},
-        {1, 14268184},                   // 1e12 / 70086 = 14268184.80...
+        {1, 14268184},  // 1e12 / 70086 = 14268184.80...
         {2, 28536369},
-        {70086, 1000000000000},         // a thousand seconds: exact
+        {70086, 1000000000000},  // a thousand seconds: exact
         {70087, 1000014268184},
         {700860000, 10000000000000000},  // ten million seconds, far past any overflow of n * 1e12
     };

@@ -84,7 +84,7 @@ void ScratchDir::write(const std::string &name, const std::vector<uint8_t> &byte
 }
 
 IntroRun::IntroRun(const std::vector<uint8_t> *resource, long key_after, uint32_t free_bytes,
-         bool keep_frames)
+                   bool keep_frames)
     : display(key_after), machine(display, free_bytes)
 {
     if (resource)

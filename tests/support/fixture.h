@@ -56,7 +56,7 @@ struct IntroRun {
     static const long NO_KEY = headless::Headless::NEVER;
 
     explicit IntroRun(const std::vector<uint8_t> *resource, long key_after = 0,
-                 uint32_t free_bytes = host::Machine::DEFAULT_FREE, bool keep_frames = false);
+                      uint32_t free_bytes = host::Machine::DEFAULT_FREE, bool keep_frames = false);
 
     ScratchDir dir;
     headless::Headless display;

@@ -19,9 +19,9 @@ public:
     // One pass of the frame loop.
     void step();
 
-    std::vector<uint8_t> back, screen;      // 320 x 200 each
+    std::vector<uint8_t> back, screen;                // 320 x 200 each
     std::array<std::array<uint8_t, 3>, 256> palette;  // as the colour registers hold it
-    std::array<uint16_t, 300> stars;        // slow x, row, fast x per record
+    std::array<uint16_t, 300> stars;                  // slow x, row, fast x per record
 };
 
 }  // namespace testing_support

@@ -43,8 +43,8 @@ TEST(PageFile, ReadsAndSeeksTheBuiltInFile)
         std::vector<uint8_t> next;
     };
     const Seek seeks[] = {
-        {5, SEEK_SET, 0, 5, {15, 16}}, {-4, SEEK_CUR, 0, 3, {13}}, {-2, SEEK_END, 0, 8, {18, 19}},
-        {0, SEEK_END, 0, 10, {}},      {25, SEEK_SET, 0, 25, {}},  {-1, SEEK_SET, -1, 25, {}},
+        {5, SEEK_SET, 0, 5, {15, 16}}, {-4, SEEK_CUR, 0, 3, {13}},  {-2, SEEK_END, 0, 8, {18, 19}},
+        {0, SEEK_END, 0, 10, {}},      {25, SEEK_SET, 0, 25, {}},   {-1, SEEK_SET, -1, 25, {}},
         {-11, SEEK_END, -1, 25, {}},   {-10, SEEK_END, 0, 0, {10}},
     };
     for (const Seek &s : seeks) {

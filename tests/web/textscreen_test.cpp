@@ -20,6 +20,8 @@ std::string repeat(char c, size_t n)
 
 TEST(TextScreen, PutsOutputThenFooter)
 {
+    // One case a line or two, as a table.
+    // clang-format off
     const std::vector<Case> cases = {
         {"nothing printed", "", {"run again"}, {{0, "run again"}}},
         {"a message", "VALDORIN.EXE corrupted!\n", {"run again"},
@@ -36,6 +38,7 @@ TEST(TextScreen, PutsOutputThenFooter)
          {{0, repeat('b', 80)}, {2, "f"}}},
         {"a footer line is cut to 80", "", {repeat('c', 90)}, {{0, repeat('c', 80)}}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         std::vector<std::string> want(textscreen::ROWS);
         for (const auto &r : c.rows)

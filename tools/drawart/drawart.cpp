@@ -21,7 +21,7 @@
 namespace {
 
 const double ASPECT = 1.2;
-const int SUB = 4; // samples per pixel along each axis
+const int SUB = 4;  // samples per pixel along each axis
 
 // ---- Palette ------------------------------------------------------------------------------------
 
@@ -62,7 +62,7 @@ std::vector<Rgb> lattice_path(Rgb from, Rgb to, double green_lag, double blue_la
     std::vector<Rgb> path{from};
     Rgb p = from;
     for (int j = 1; j <= steps; j++) {
-        double lo = 0, hi = 1; // the curve point whose level sum is j steps on
+        double lo = 0, hi = 1;  // the curve point whose level sum is j steps on
         for (int k = 0; k < 50; k++) {
             double mid = (lo + hi) / 2;
             std::array<double, 3> c = curve(mid);
@@ -215,12 +215,12 @@ double cut(double a, double b)
 
 // Condensed capitals with slab serifs; thick strokes run down to the right, as a broad pen makes.
 struct Face {
-    double cap = 26.4;   // cap height
-    double thick = 3.5;  // main strokes
-    double thin = 1.8;   // hairlines
-    double serif = 1.7;  // serif depth
-    double reach = 1.5;  // how far serifs stand out from their stroke
-    double fillet = 1.3; // bracket size where serifs meet strokes
+    double cap = 26.4;    // cap height
+    double thick = 3.5;   // main strokes
+    double thin = 1.8;    // hairlines
+    double serif = 1.7;   // serif depth
+    double reach = 1.5;   // how far serifs stand out from their stroke
+    double fillet = 1.3;  // bracket size where serifs meet strokes
 };
 
 struct Glyph {
@@ -268,7 +268,7 @@ double sd_glyph(char ch, double w, const Face &f, V2 p)
         return serifed(cut(outer, inner), std::min(top_serif(0, x0 + T), foot_serif(0, x0 + T)));
     }
     case 'O': {
-        double r = w * 0.46, o = 0.5; // round letters overshoot the cap lines a little
+        double r = w * 0.46, o = 0.5;  // round letters overshoot the cap lines a little
         double outer = sd_box(p, {0, -o}, {w, H + o}, r, r, r, r);
         double ri = r - T * 0.75;
         double inner = sd_box(p, {T, t - o / 2}, {w - T, H - t + o / 2}, ri, ri, ri, ri);
@@ -310,12 +310,12 @@ double sd_glyph(char ch, double w, const Face &f, V2 p)
 // picture plane): Lambert from the upper left plus a soft highlight.
 double lit(V2 dir, double s)
 {
-    const double lx = -0.52, ly = -0.62, lz = 0.59; // towards the light, unit length
+    const double lx = -0.52, ly = -0.62, lz = 0.59;  // towards the light, unit length
     double nx = -dir.x * s, ny = -dir.y * s, nz = 1;
     double n = std::sqrt(nx * nx + ny * ny + nz * nz);
     nx /= n, ny /= n, nz /= n;
     double diffuse = std::max(nx * lx + ny * ly + nz * lz, 0.0);
-    double hz = lz + 1, hn = std::sqrt(lx * lx + ly * ly + hz * hz); // half vector, viewer on z
+    double hz = lz + 1, hn = std::sqrt(lx * lx + ly * ly + hz * hz);  // half vector, viewer on z
     double specular = std::pow(std::max((nx * lx + ny * ly + nz * hz) / hn, 0.0), 24);
     return 0.18 + 0.85 * diffuse + 0.35 * specular;
 }
@@ -386,7 +386,7 @@ Picture draw_logo()
     const Face face;
     const std::vector<Glyph> word = {{'V', 11.0}, {'A', 11.0}, {'L', 9.2}, {'D', 11.0},
                                      {'O', 11.0}, {'R', 11.0}, {'I', 5.2}, {'N', 11.2}};
-    const double gap[] = {0.4, 2.2, 2.0, 2.2, 2.2, 2.0, 2.2}; // after each letter; VA tucks in
+    const double gap[] = {0.4, 2.2, 2.0, 2.2, 2.2, 2.0, 2.2};  // after each letter; VA tucks in
     double total = 0;
     for (size_t i = 0; i < word.size(); i++)
         total += word[i].width + (i + 1 < word.size() ? gap[i] : 0);
@@ -394,7 +394,7 @@ Picture draw_logo()
     // Plate: a long octagon, the rim `RIM` wide.
     const double top = 5.0 * ASPECT, bottom = 38.0 * ASPECT, mid = (top + bottom) / 2;
     const double RIM = 3.0, OUTLINE_W = 1.0;
-    const double ch = 5.0; // corner chamfer
+    const double ch = 5.0;  // corner chamfer
     const std::vector<V2> plate = {
         {1.0 + ch, top},        {W - 1.0 - ch, top}, {W - 1.0, top + ch}, {W - 1.0, bottom - ch},
         {W - 1.0 - ch, bottom}, {1.0 + ch, bottom},  {1.0, bottom - ch},  {1.0, top + ch}};
@@ -451,9 +451,9 @@ Picture draw_logo()
                         double grain = 0.5 + 0.5 * std::sin((p.y + warp * 3.0) * 0.9 +
                                                             noise(p.x * 0.08, p.y * 0.6) * 1.5);
                         v = 0.45 + 0.4 * grain * grain + 0.12 * noise(p.x * 0.5, p.y * 1.5);
-                        double inner = -dp - RIM; // distance into the field
+                        double inner = -dp - RIM;  // distance into the field
                         V2 out = gradient(sd_plate, p);
-                        double facing = -(out.x * -0.64 + out.y * -0.77); // rim on the light side
+                        double facing = -(out.x * -0.64 + out.y * -0.77);  // rim on the light side
                         if (inner < 2.2)
                             v *= 1.0 - (0.45 + 0.25 * facing) * (1 - inner / 2.2);
                         double cast = sd_letters({p.x - 1.4, p.y - 1.7});
@@ -531,7 +531,7 @@ Picture draw_panel()
         return k * rx * ry / std::sqrt(rx * rx + ry * ry);
     };
     const V2 gems[2] = {{W / 2.0, rlo.y}, {W / 2.0, rhi.y}};
-    const double GEM_X = 3.2, GEM_Y = 2.6, GAP = 3.0; // the rule stops GAP short of a gem
+    const double GEM_X = 3.2, GEM_Y = 2.6, GAP = 3.0;  // the rule stops GAP short of a gem
 
     // Brightness of the lozenges and studs: pyramids lit from the upper left.
     auto jewel = [&](V2 p, V2 c, double rx, double ry) {
@@ -551,9 +551,9 @@ Picture draw_panel()
                         V2 out = gradient(sd_frame, p);
                         double s = -d;
                         if (s < BEVEL)
-                            v = steel(lit(out * -1.0, 1.4)); // outer bevel rises inwards
+                            v = steel(lit(out * -1.0, 1.4));  // outer bevel rises inwards
                         else if (s > FRAME - BEVEL)
-                            v = steel(lit(out, 1.4)); // inner bevel falls towards the opening
+                            v = steel(lit(out, 1.4));  // inner bevel falls towards the opening
                         else
                             v = steel(lit(out, 0));
                     } else if (d <= -FRAME) {
@@ -657,7 +657,7 @@ std::string check(const Palette &pal, const Picture &logo, const Picture &panel)
     return "";
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

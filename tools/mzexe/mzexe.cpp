@@ -96,19 +96,19 @@ int main(int argc, char **argv)
     Bytes exe(HEADER_BYTES, 0);
     exe[0] = 'M';
     exe[1] = 'Z';
-    put16(exe, 0x02, total % PAGE);          // bytes in the last page, 0 for a full one
+    put16(exe, 0x02, total % PAGE);  // bytes in the last page, 0 for a full one
     put16(exe, 0x04, pages);
-    put16(exe, 0x06, 0);                     // relocations
-    put16(exe, 0x08, HEADER_BYTES / 16);     // header paragraphs
+    put16(exe, 0x06, 0);                  // relocations
+    put16(exe, 0x08, HEADER_BYTES / 16);  // header paragraphs
     put16(exe, 0x0A, minalloc);
-    put16(exe, 0x0C, 0xFFFF);                // maxalloc
-    put16(exe, 0x0E, 0);                     // SS, relative to the load segment
-    put16(exe, 0x10, stack_top & 0xFFFE);    // SP
-    put16(exe, 0x12, 0);                     // checksum, unused
-    put16(exe, 0x14, entry);                 // IP
-    put16(exe, 0x16, 0);                     // CS, relative to the load segment
-    put16(exe, 0x18, 0x1C);                  // where the (empty) relocation table would be
-    put16(exe, 0x1A, 0);                     // overlay number
+    put16(exe, 0x0C, 0xFFFF);              // maxalloc
+    put16(exe, 0x0E, 0);                   // SS, relative to the load segment
+    put16(exe, 0x10, stack_top & 0xFFFE);  // SP
+    put16(exe, 0x12, 0);                   // checksum, unused
+    put16(exe, 0x14, entry);               // IP
+    put16(exe, 0x16, 0);                   // CS, relative to the load segment
+    put16(exe, 0x18, 0x1C);                // where the (empty) relocation table would be
+    put16(exe, 0x1A, 0);                   // overlay number
     exe.insert(exe.end(), image.begin(), image.end());
 
     tools::OutputFile out;
