@@ -600,6 +600,17 @@ CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": chec
           "close": check_close, "signals": check_signals, "no-resource": check_no_resource}
 
 
+def run_check(checks, args):
+    """Runs check args.check, printing its outcome; returns the script's exit status."""
+    try:
+        checks[args.check](args)
+    except Failure as f:
+        print("FAIL %s: %s" % (args.check, f))
+        return 1
+    print("ok %s" % args.check)
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("check", choices=sorted(CHECKS))
@@ -609,13 +620,7 @@ def main():
     args = ap.parse_args()
     for name in ("valdorin", "capture", "resource"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
-    try:
-        CHECKS[args.check](args)
-    except Failure as f:
-        print("FAIL %s: %s" % (args.check, f))
-        return 1
-    print("ok %s" % args.check)
-    return 0
+    return run_check(CHECKS, args)
 
 
 if __name__ == "__main__":

@@ -207,13 +207,7 @@ def main():
     if not os.path.exists(args.exe) or not shutil.which("wine"):
         print("skipped %s: no %s or no wine" % (args.check, args.exe))
         return SKIPPED
-    try:
-        CHECKS[args.check](args)
-    except Failure as f:
-        print("FAIL %s: %s" % (args.check, f))
-        return 1
-    print("ok %s" % args.check)
-    return 0
+    return window_test.run_check(CHECKS, args)
 
 
 if __name__ == "__main__":
