@@ -45,9 +45,18 @@ void Picture::render(const uint8_t *frame, Target target, int x0, int y0, int x1
         const uint8_t *upper = frame + ty.near * layout::FRAME_W;
         const uint8_t *lower = frame + ty.far * layout::FRAME_W;
         uint32_t *out = target.pixels + (size_t)y * target.pitch;
+        // Whole copies repeat a frame pixel's sampling over neighbouring columns: each such
+        // output pixel is the one before it again.
+        uint32_t c = 0;
+        int last_near = -1;
         for (int x = x0; x < x1; x++) {
             const layout::Tap &tx = xtaps_[(size_t)x];
-            uint32_t c = colour[upper[tx.near]];
+            if (!tx.weight && tx.near == last_near) {
+                out[x] = c;
+                continue;
+            }
+            last_near = tx.weight ? -1 : tx.near;
+            c = colour[upper[tx.near]];
             if (tx.weight)
                 c = blend(c, colour[upper[tx.far]], tx.weight);
             if (ty.weight) {
