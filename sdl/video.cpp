@@ -55,6 +55,8 @@ bool Screen::open(std::string &error)
     }
     SDL_SetWindowMinimumSize(window_, layout::SHOWN_W, layout::SHOWN_H);
     display_loss::watch(window_);
+    const char *driver = SDL_GetCurrentVideoDriver();
+    use_shared_ = driver && strcmp(driver, "x11") == 0;
     return true;
 }
 
@@ -69,6 +71,7 @@ void Screen::close()
     if (apart_surface_)
         SDL_FreeSurface(apart_surface_);
     apart_surface_ = nullptr;
+    shared_.free();
     // A window on a display that is gone is left alone: SDL would wait for it to be unmapped.
     if (window_ && !display_loss::reason())
         SDL_DestroyWindow(window_);
@@ -94,6 +97,19 @@ SDL_Surface *Screen::surface()
                             : 4;
         if (((int64_t)w * std::max<int64_t>(pixel, 1) + 3) / 4 * 4 * h > INT_MAX)
             return nullptr;
+    }
+    if (use_shared_) {
+        if (!shared_.surface() || w != out_.w || h != out_.h) {
+            shared_.free();
+            use_shared_ = shared_.make(window_, w, h);
+        }
+        if (use_shared_) {
+            shared_.ready();  // what is drawn next must not change pixels still being sent
+            if (shared_.surface() != window_surface_)
+                fit(shared_.surface());
+            return shared_.surface();
+        }
+        window_surface_ = nullptr;  // SDL's surface from here on
     }
     SDL_Surface *s = SDL_GetWindowSurface(window_);
     if (s && (s != window_surface_ || s->pixels != window_pixels_ || s->w != out_.w ||
@@ -158,7 +174,18 @@ void Screen::show_all(SDL_Surface *s, const uint8_t *frame)
         SDL_Rect to{area_.x, area_.y, area_.w, area_.h};
         SDL_BlitSurface(apart_surface_, nullptr, s, &to);
     }
-    SDL_UpdateWindowSurface(window_);
+    send(nullptr, 0);
+}
+
+// Sends rectangles of the window's pixels to the display, all of them when `rects` is null.
+void Screen::send(const SDL_Rect *rects, int count)
+{
+    if (use_shared_)
+        shared_.send(rects, count);
+    else if (!rects)
+        SDL_UpdateWindowSurface(window_);
+    else
+        SDL_UpdateWindowSurfaceRects(window_, rects, count);
 }
 
 // Whether anyone could see the window. One that was hidden has lost what it showed.
@@ -201,9 +228,9 @@ bool Screen::present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac
         dirty_.push_back(to);
     }
     if (dirty_.size() > MAX_RECTS)
-        SDL_UpdateWindowSurface(window_);
+        send(nullptr, 0);
     else if (!dirty_.empty())
-        SDL_UpdateWindowSurfaceRects(window_, dirty_.data(), (int)dirty_.size());
+        send(dirty_.data(), (int)dirty_.size());
     return true;
 }
 
@@ -215,7 +242,7 @@ bool Screen::present_black()
     if (!s || shown_ == Shown::Black)
         return true;
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window_);
+    send(nullptr, 0);
     shown_ = Shown::Black;
     return true;
 }
@@ -225,7 +252,7 @@ void Screen::repaint()
     // The surface still holds everything shown; it only has to be sent again.
     SDL_Surface *s = visible() ? surface() : nullptr;
     if (s && shown_ != Shown::Nothing)
-        SDL_UpdateWindowSurface(window_);
+        send(nullptr, 0);
 }
 
 void Screen::toggle_full_screen()

@@ -13,6 +13,7 @@
 #include "../host/machine.h"
 #include "layout.h"
 #include "redraw.h"
+#include "x11_image.h"
 
 namespace video {
 
@@ -50,8 +51,13 @@ private:
     void fit(SDL_Surface *s);
     void map_colours(const std::array<host::Rgb, 256> &dac);
     void show_all(SDL_Surface *s, const uint8_t *frame);
+    void send(const SDL_Rect *rects, int count);
 
     SDL_Window *window_ = nullptr;
+    // On X11, the window's pixels of our own (x11_image.h) in place of SDL's surface, as long as
+    // the server takes them.
+    x11_image::Image shared_;
+    bool use_shared_ = false;
     SDL_Surface *window_surface_ = nullptr;  // the one `fit` was made for; owned by SDL
     void *window_pixels_ = nullptr;          // its pixels then: a new surface may reuse the address
     layout::Size out_{0, 0};
