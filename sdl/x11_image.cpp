@@ -13,7 +13,9 @@
 #include <SDL_syswm.h>
 #include <X11/extensions/XShm.h>
 
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 namespace x11_image {
 
@@ -29,6 +31,8 @@ struct Calls {
     decltype(&XLastKnownRequestProcessed) last_processed;
     decltype(&XGetWindowAttributes) window_attributes;
     decltype(&XSetErrorHandler) set_error_handler;
+    decltype(&XSetClipRectangles) set_clip_rectangles;
+    decltype(&XSetClipMask) set_clip_mask;
     decltype(&XShmQueryExtension) shm_query;
     decltype(&XShmCreateImage) shm_create_image;
     decltype(&XShmAttach) shm_attach;
@@ -59,6 +63,8 @@ static const Calls *calls()
             get(x11, "XLastKnownRequestProcessed", c.last_processed);
             get(x11, "XGetWindowAttributes", c.window_attributes);
             get(x11, "XSetErrorHandler", c.set_error_handler);
+            get(x11, "XSetClipRectangles", c.set_clip_rectangles);
+            get(x11, "XSetClipMask", c.set_clip_mask);
             get(xext, "XShmQueryExtension", c.shm_query);
             get(xext, "XShmCreateImage", c.shm_create_image);
             get(xext, "XShmAttach", c.shm_attach);
@@ -81,6 +87,8 @@ struct Image::Shared {
     GC gc;
     XImage *image;
     XShmSegmentInfo segment;
+    std::vector<XRectangle> clip;
+    bool clipped;
 };
 
 static bool refused = false;
@@ -113,7 +121,7 @@ bool Image::make(SDL_Window *window, int w, int h)
         return false;
 
     // The image keeps the address of the segment's description: it must not move.
-    shared_ = new Shared{display, info.info.x11.window, nullptr, nullptr, {}};
+    shared_ = new Shared{display, info.info.x11.window, nullptr, nullptr, {}, {}, false};
     Shared &s = *shared_;
     s.image = x->shm_create_image(display, attributes.visual, (unsigned)attributes.depth, ZPixmap,
                                   nullptr, &s.segment, (unsigned)w, (unsigned)h);
@@ -197,25 +205,36 @@ void Image::ready()
 
 void Image::send(const SDL_Rect *rects, int count)
 {
-    if (!shared_ || display_loss::reason())
+    if (!shared_ || display_loss::reason() || (rects && count <= 0))
         return;
     const Calls *x = calls();
     Shared &s = *shared_;
-    SDL_Rect all{0, 0, surface_->w, surface_->h};
-    if (!rects) {
-        rects = &all;
-        count = 1;
+    // Many rectangles go as one copy of the box around them, clipped to them: the server then
+    // copies the same pixels, but handles one request instead of a hundred.
+    SDL_Rect box{0, 0, surface_->w, surface_->h};
+    if (rects && count == 1) {
+        box = rects[0];
+    } else if (rects) {
+        s.clip.clear();
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+        for (int i = 0; i < count; i++) {
+            const SDL_Rect &r = rects[i];
+            s.clip.push_back(XRectangle{(short)r.x, (short)r.y, (unsigned short)r.w,
+                                       (unsigned short)r.h});
+            x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+        }
+        box = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        x->set_clip_rectangles(s.display, s.gc, 0, 0, s.clip.data(), count, Unsorted);
+        s.clipped = true;
     }
-    if (count <= 0)
-        return;
-    for (int i = 0; i < count; i++) {
-        const SDL_Rect &r = rects[i];
-        bool last = i == count - 1;
-        if (last)
-            last_put_ = x->next_request(s.display);
-        x->shm_put_image(s.display, s.window, s.gc, s.image, r.x, r.y, r.x, r.y, (unsigned)r.w,
-                         (unsigned)r.h, last);
+    if (count <= 1 && s.clipped) {
+        x->set_clip_mask(s.display, s.gc, None);
+        s.clipped = false;
     }
+    last_put_ = x->next_request(s.display);
+    x->shm_put_image(s.display, s.window, s.gc, s.image, box.x, box.y, box.x, box.y,
+                     (unsigned)box.w, (unsigned)box.h, True);
     x->flush(s.display);
     busy_ = true;
 }
