@@ -19,7 +19,8 @@
 // 70 times a second would cost a core's worth of time on a display without a GPU. So each frame
 // is compared with the one shown before; changed runs of pixels are redrawn on the window's
 // surface (straight into it when its pixels are 32-bit, as X11's are; redraw.h) and sent as
-// rectangles, through shared memory on X11. A new palette, size or window redraws
+// rectangles, on X11 from memory shared with the server without waiting on it (x11_image.h) and
+// as one clipped copy. A new palette, size or window redraws
 // everything; a hidden window is drawn nothing and sent nothing. Nothing waits for the monitor's
 // refresh: the intro's clock sets the pace (frontend.cpp).
 #include "video.h"
