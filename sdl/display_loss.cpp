@@ -51,9 +51,7 @@ static int on_io_error(Display *)
 
 // Called once the connection is broken: returning leaves the display marked broken, so every
 // later call on it returns at once, and the run goes on to its end.
-static void on_io_error_exit(Display *, void *)
-{
-}
+static void on_io_error_exit(Display *, void *) {}
 
 // Without a way to go on past a broken connection (libX11 before 1.7), Xlib ends the process as
 // soon as on_io_error returns: say what happened first, in one line of our own.
@@ -89,9 +87,7 @@ void watch(SDL_Window *window)
 
 #else
 
-void watch(SDL_Window *)
-{
-}
+void watch(SDL_Window *) {}
 
 #endif
 

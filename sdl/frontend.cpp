@@ -3,8 +3,8 @@
 // The display runs on its own 70.086 Hz clock (ticks.h), not on the monitor's: a retrace wait
 // presents the frame the frame buffer holds, then sleeps until the clock's next tick, so the
 // animation keeps the VGA's pace on any monitor and costs next to nothing between frames.
-#include "../host/vga.h"
 #include "frontend.h"
+#include "../host/vga.h"
 
 #include <SDL.h>
 

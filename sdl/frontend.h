@@ -6,8 +6,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "../display/ticks.h"
 #include "../host/machine.h"
-#include "ticks.h"
 #include "video.h"
 
 namespace frontend {

@@ -14,7 +14,7 @@ namespace keys {
 
 static bool in_buffer(SDL_Scancode code)
 {
-    return (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_SLASH) ||   // typing keys, Enter, Esc
+    return (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_SLASH) ||  // typing keys, Enter, Esc
            (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) ||
            (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24) ||
            (code >= SDL_SCANCODE_INSERT && code <= SDL_SCANCODE_UP) ||  // editing keys, arrows

@@ -9,8 +9,8 @@
 namespace keys {
 
 enum class Press {
-    Ignored,           // a shift or lock key, or one that puts nothing in the keyboard buffer
-    Key,               // a character or an extended key (arrows, F-keys, ...): standard input has one
+    Ignored,  // a shift or lock key, or one that puts nothing in the keyboard buffer
+    Key,      // a character or an extended key (arrows, F-keys, ...): standard input has one
     ToggleFullScreen,  // Alt+Enter: the window's own, never passed on
 };
 

@@ -101,7 +101,8 @@ int main(int argc, char **argv)
         return no_window(SDL_GetError());
     const char *driver = SDL_GetCurrentVideoDriver();
     if (shows_nothing(driver)) {
-        std::string why = std::string("the ") + driver + " video driver shows nothing";  // asked for
+        std::string why =
+            std::string("the ") + driver + " video driver shows nothing";  // asked for
         SDL_Quit();
         return no_window(why);
     }

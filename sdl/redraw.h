@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "layout.h"
+#include "../display/layout.h"
 
 namespace redraw {
 

@@ -47,8 +47,8 @@ bool Screen::open(std::string &error)
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
         d = layout::Size{desktop.w, desktop.h};
     layout::Size size = layout::default_window(d);
-    window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                               size.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_ || !surface()) {
         error = SDL_GetError();
         close();
@@ -113,8 +113,8 @@ SDL_Surface *Screen::surface()
         window_surface_ = nullptr;  // SDL's surface from here on
     }
     SDL_Surface *s = SDL_GetWindowSurface(window_);
-    if (s && (s != window_surface_ || s->pixels != window_pixels_ || s->w != out_.w ||
-              s->h != out_.h))
+    if (s &&
+        (s != window_surface_ || s->pixels != window_pixels_ || s->w != out_.w || s->h != out_.h))
         fit(s);
     return s;
 }
@@ -145,8 +145,8 @@ void Screen::fit(SDL_Surface *s)
         target_.pixels = (uint32_t *)s->pixels + (size_t)area_.y * target_.pitch + area_.x;
     } else {
         apart_.assign((size_t)area_.w * area_.h, 0xFF000000u);
-        apart_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
-            apart_.data(), area_.w, area_.h, 32, area_.w * 4, SDL_PIXELFORMAT_ARGB8888);
+        apart_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(apart_.data(), area_.w, area_.h, 32,
+                                                            area_.w * 4, SDL_PIXELFORMAT_ARGB8888);
         if (apart_surface_)
             SDL_SetSurfaceBlendMode(apart_surface_, SDL_BLENDMODE_NONE);
         target_.pitch = area_.w;

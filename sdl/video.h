@@ -10,8 +10,8 @@
 
 #include <SDL.h>
 
+#include "../display/layout.h"
 #include "../host/machine.h"
-#include "layout.h"
 #include "redraw.h"
 #include "x11_image.h"
 

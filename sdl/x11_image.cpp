@@ -219,8 +219,8 @@ void Image::send(const SDL_Rect *rects, int count)
         int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
         for (int i = 0; i < count; i++) {
             const SDL_Rect &r = rects[i];
-            s.clip.push_back(XRectangle{(short)r.x, (short)r.y, (unsigned short)r.w,
-                                       (unsigned short)r.h});
+            s.clip.push_back(
+                XRectangle{(short)r.x, (short)r.y, (unsigned short)r.w, (unsigned short)r.h});
             x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
             x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
         }
@@ -250,17 +250,11 @@ bool Image::make(SDL_Window *, int, int)
     return false;
 }
 
-void Image::free()
-{
-}
+void Image::free() {}
 
-void Image::ready()
-{
-}
+void Image::ready() {}
 
-void Image::send(const SDL_Rect *, int)
-{
-}
+void Image::send(const SDL_Rect *, int) {}
 
 }  // namespace x11_image
 

@@ -3,7 +3,7 @@
 // A page cannot block, and the intro's retrace wait is a busy loop. So the poll of the status port
 // that finds a retrace beginning suspends the whole program (Asyncify puts its wasm stack aside)
 // until the display clock's next tick, and the page runs its events meanwhile. The clock is the
-// window's own (sdl/ticks.h) on performance.now(): 70.086 ticks a second from the first retrace,
+// window's (display/ticks.h), on performance.now(): 70.086 ticks a second from the first retrace,
 // late ticks skipped, never slowed down.
 #include "frontend.h"
 

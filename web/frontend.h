@@ -10,7 +10,7 @@
 #include <array>
 
 #include "../host/machine.h"
-#include "../sdl/ticks.h"
+#include "../display/ticks.h"
 
 namespace web {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../host/loader.h"
-#include "../sdl/layout.h"
+#include "../display/layout.h"
 #include "frontend.h"
 #include "resource.h"
 #include "textscreen.h"

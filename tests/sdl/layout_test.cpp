@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "sdl/layout.h"
+#include "display/layout.h"
 
 using layout::Rect;
 using layout::Size;

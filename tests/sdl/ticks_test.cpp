@@ -5,7 +5,7 @@
 #include "host/machine.h"
 #include "host/vga.h"
 #include "lowlevel/vertretr.h"
-#include "sdl/ticks.h"
+#include "display/ticks.h"
 
 using ticks::Pacer;
 

@@ -1,4 +1,4 @@
-// ticks.cpp - the window's display clock: exact tick times and the schedule of retrace edges.
+// ticks.cpp - the display clock of the window and the web page: exact tick times and the schedule of retrace edges.
 #include "ticks.h"
 
 namespace ticks {

@@ -1,9 +1,9 @@
-// layout.h - where the 320 x 200 frame goes in the window, and how each window pixel samples it.
+// layout.h - where the 320 x 200 frame goes in a window or page, and how each window pixel samples it.
 //
 // The VGA sent 200 lines to a 4:3 monitor, so a pixel was 1.2 times as tall as it was wide: the
 // picture fills 320 x 240 square pixels. Pure arithmetic, so every window size can be checked.
-#ifndef SDL_LAYOUT_H
-#define SDL_LAYOUT_H
+#ifndef DISPLAY_LAYOUT_H
+#define DISPLAY_LAYOUT_H
 
 #include <stdint.h>
 

@@ -1,10 +1,11 @@
-// ticks.h - the window's display clock: 70.086 ticks a second, counted from a start time.
+// ticks.h - the display clock of the window and the web page: 70.086 ticks a second from a
+// start time.
 //
 // Pure arithmetic on nanosecond times, no clock reads and no sleeping, so the pacing can be
 // checked without waiting. Tick n falls at start + n * period exactly (rounded down to the
 // nanosecond): tick times never come from adding sleeps, so nothing drifts.
-#ifndef SDL_TICKS_H
-#define SDL_TICKS_H
+#ifndef DISPLAY_TICKS_H
+#define DISPLAY_TICKS_H
 
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-// layout.cpp - where the 320 x 200 frame goes in the window, and how each window pixel samples it.
+// layout.cpp - where the 320 x 200 frame goes in a window or page, and how each window pixel samples it.
 #include "layout.h"
 
 #include <algorithm>
