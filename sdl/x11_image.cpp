@@ -167,6 +167,10 @@ bool Image::make(SDL_Window *window, int w, int h)
     return true;
 }
 
+// Where the record of a graphics context left with a lost display is kept in reach, as SDL's own
+// records are: the program then ends without shutting SDL down.
+static GC volatile left_with_lost_display;
+
 void Image::free()
 {
     if (surface_)
@@ -175,11 +179,14 @@ void Image::free()
     if (!shared_)
         return;
     const Calls *x = calls();
-    // On a display that is gone the server holds nothing of ours any more.
+    // On a display that is gone the server holds nothing of ours any more, and Xlib is not called
+    // again: the graphics context's record stays with the dead connection.
     if (!display_loss::reason()) {
         x->shm_detach(shared_->display, &shared_->segment);
         x->free_gc(shared_->display, shared_->gc);
         x->sync(shared_->display, False);
+    } else {
+        left_with_lost_display = shared_->gc;
     }
     shared_->image->data = nullptr;
     shared_->image->f.destroy_image(shared_->image);
