@@ -4,7 +4,6 @@
 // missing file would, and opening never blocks. Reads go to far memory, wrapping as it does.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "../os/os.h"
@@ -27,9 +26,7 @@ namespace pc {
 
 static int16_t open_failed(const char *path, int error)
 {
-    // os::open_regular_file says EINVAL for a file that is neither regular nor a directory.
-    host::open_failure =
-        std::string(path) + ": " + (error == EINVAL ? "not a regular file" : std::strerror(error));
+    host::open_failure = std::string(path) + ": " + os::open_failure_text(error);
     return -1;
 }
 

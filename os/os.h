@@ -6,8 +6,10 @@
 #ifndef OS_OS_H
 #define OS_OS_H
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace os {
 
@@ -37,8 +39,15 @@ void catch_breaks();
 bool break_requested();
 
 // Opens `path` for binary reading if it is a regular file, without ever blocking (a FIFO or a
-// device by that name would). Returns null with errno set otherwise.
+// device by that name would). Returns null with errno set otherwise: EINVAL for a file that is
+// neither regular nor a directory.
 FILE *open_regular_file(const char *path);
+
+// Why open_regular_file failed, from the errno it left, in a few words.
+inline const char *open_failure_text(int error)
+{
+    return error == EINVAL ? "not a regular file" : strerror(error);
+}
 
 }  // namespace os
 
