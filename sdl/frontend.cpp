@@ -1,13 +1,13 @@
 // frontend.cpp - the PC's display, clock and keyboard as a desktop window.
 //
-// The display runs on its own 70.086 Hz clock (ticks.h), not on the monitor's: a retrace wait
+// The display runs on its own 70.086 Hz clock (display/ticks.h), not on the monitor's: a retrace wait
 // presents the frame the frame buffer holds, then sleeps until the clock's next tick, so the
 // animation keeps the VGA's pace on any monitor and costs next to nothing between frames.
 #include "frontend.h"
-#include "../host/vga.h"
 
 #include <SDL.h>
 
+#include "../host/vga.h"
 #include "../os/os.h"
 #include "display_loss.h"
 #include "keys.h"

@@ -214,9 +214,13 @@ class Run:
 
 
 def with_run(session, args, body):
-    run = Run(session, args)
+    watch_run(session, Run(session, args), body)
+
+
+def watch_run(session, run, body, patience=PATIENCE):
+    """Waits for the started run's window, calls body(run), and ends and clears the run after."""
     try:
-        run.window = xserver.find_window(session, run.proc, PATIENCE)
+        run.window = xserver.find_window(session, run.proc, patience)
         check(run.window, "no window appeared; stderr: " + run.stderr())
         body(run)
     finally:

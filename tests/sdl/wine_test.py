@@ -78,16 +78,7 @@ class Run(window_test.Run):
 
 
 def with_run(session, prefix, args, body):
-    run = Run(session, prefix, args)
-    try:
-        run.window = xserver.find_window(session, run.proc, PATIENCE)
-        check(run.window, "no window appeared; stderr: " + run.stderr())
-        body(run)
-    finally:
-        if run.running():
-            run.proc.kill()
-            run.proc.wait()
-        run.close()
+    window_test.watch_run(session, Run(session, prefix, args), body, PATIENCE)
 
 
 def client_area(session, window):
