@@ -8,8 +8,8 @@
 #include "headless/headless.h"
 #include "host/loader.h"
 #include "host/machine.h"
-#include "host/vga.h"
-#include "sdl/redraw.h"
+#include "display/vga.h"
+#include "display/redraw.h"
 
 namespace {
 
@@ -68,9 +68,9 @@ struct Redrawn : TitleShown {
         picture.resize(AREA);
         std::array<uint32_t, 256> colour;
         const std::array<host::Rgb, 256> &dac = machine.video().dac;
+        std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
         for (int i = 0; i < 256; i++)
-            colour[i] = (uint32_t)vga::widen(dac[i][0]) << 16 |
-                        (uint32_t)vga::widen(dac[i][1]) << 8 | vga::widen(dac[i][2]);
+            colour[i] = (uint32_t)rgb[i][0] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][2];
         picture.set_colours(colour);
         picture.draw_all(machine.frame(), target);
     }
@@ -101,10 +101,14 @@ void BM_RedrawStarFrame(benchmark::State &state)
         return;
     }
     std::vector<layout::Rect> sent;
+    std::vector<present::Run> runs;
+    present::Shown shown;
+    shown.update(r.machine.display(), runs);
     for (auto _ : state) {
         vdldr::show_stars();
         sent.clear();
-        r.picture.draw_changes(r.machine.frame(), r.target, sent);
+        shown.update(r.machine.display(), runs);
+        r.picture.draw_runs(r.machine.frame(), runs, r.target, sent);
         benchmark::ClobberMemory();
     }
     state.counters["frames/s"] =

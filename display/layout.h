@@ -9,9 +9,11 @@
 
 #include <vector>
 
+#include "vga.h"
+
 namespace layout {
 
-constexpr int FRAME_W = 320, FRAME_H = 200;  // the mode's pixels
+constexpr int FRAME_W = vga::FRAME_W, FRAME_H = vga::FRAME_H;  // the mode's pixels
 constexpr int SHOWN_W = 320, SHOWN_H = 240;  // the same picture in square pixels
 
 struct Size {

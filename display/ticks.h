@@ -9,14 +9,14 @@
 
 #include <stdint.h>
 
-#include "../host/vga.h"
+#include "vga.h"
 
 namespace ticks {
 
 constexpr int64_t REFRESH_MILLIHERTZ = vga::REFRESH_MILLIHERTZ;
 constexpr int64_t NS_PER_SECOND = 1000000000;
 
-// Nanoseconds from the start to tick n (n >= 0), rounded down: 14,268,185 for tick 1.
+// Nanoseconds from the start to tick n (n >= 0), rounded down: 14,268,184 for tick 1.
 int64_t offset_of(int64_t n);
 
 // The schedule of retrace edges. The first edge starts the clock; each edge after that ends at
@@ -24,22 +24,6 @@ int64_t offset_of(int64_t n);
 // worth presenting, and no sleep follows, so the animation catches up instead of slowing down.
 // After a stall longer than MAX_LAG (a suspended process, a debugger) the clock starts afresh
 // rather than racing through every missed tick.
-// Which polls of the status port find a retrace beginning. The intro's retrace wait polls until a
-// retrace is over, then until the next one begins. A poll right after a retrace began finds it
-// over; the poll after that is where the next one begins (after a wait for the next tick). So the
-// answers alternate, and each wait takes exactly one tick whatever the phase it starts in.
-class RetracePolls {
-public:
-    bool begins_retrace()
-    {
-        in_retrace_ = !in_retrace_;
-        return in_retrace_;
-    }
-
-private:
-    bool in_retrace_ = true;  // at start the first poll finds no retrace, as after any wait
-};
-
 class Pacer {
 public:
     static constexpr int64_t MAX_LAG = 250000000;  // ns

@@ -1,7 +1,7 @@
 // headless.cpp - the null frontend: a virtual display clock and a scripted key.
 #include "headless.h"
 
-#include "../host/vga.h"
+#include "../display/vga.h"
 
 namespace headless {
 

@@ -6,27 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "../os/os.h"
+#include "../os/files.h"
 #include "../pc/pc.h"
-#include "files.h"
 #include "state.h"
-
-namespace host {
-
-static std::string open_failure;  // why the last open failed: "VALDORIN.EXE: Is a directory"
-
-const std::string &last_open_failure()
-{
-    return open_failure;
-}
-
-}  // namespace host
 
 namespace pc {
 
 static int16_t open_failed(const char *path, int error)
 {
-    host::open_failure = std::string(path) + ": " + os::open_failure_text(error);
+    host::state().open_failure = std::string(path) + ": " + os::open_failure_text(error);
     return -1;
 }
 
@@ -38,7 +26,7 @@ int16_t open(const char *path, uint16_t access)
 {
     host::State &m = host::state();
     m.log.push_back(std::string("open ") + path);
-    host::open_failure.clear();
+    m.open_failure.clear();
     if ((access & ACCESS_MODE) != OPEN_READ_ONLY)
         return open_failed(path, EACCES);  // the intro only ever reads
     int16_t handle = FIRST_HANDLE;

@@ -5,15 +5,9 @@
 
 namespace host {
 
-static void start()
-{
-    vdldr::srand(1);  // a program load gives the generator its initial state on every run
-    vdldr::main();
-}
-
 int run_intro(Machine &m)
 {
-    return m.run(start);
+    return m.run(vdldr::main);
 }
 
 }  // namespace host

@@ -100,6 +100,11 @@ const std::string &Machine::output() const
 {
     return s_->output;
 }
+const std::string &Machine::open_failure() const
+{
+    return s_->open_failure;
+}
+
 int Machine::exit_status() const
 {
     return s_->exit_status;

@@ -18,17 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "../display/vga.h"
+
 namespace host {
 
-typedef std::array<uint8_t, 3> Rgb;  // 6-bit levels, as a colour register holds them
-
-// What the display shows at a moment: handed to the frontend, valid during the call.
-struct Display {
-    uint8_t mode;                     // BIOS video mode (13h: 320 x 200 x 256)
-    bool refresh;                     // false while refresh is off: the screen is black
-    const uint8_t *frame;             // the 64,000 bytes at A000:0000
-    const std::array<Rgb, 256> *dac;  // the colour registers
-};
+typedef vga::Rgb Rgb;  // 6-bit levels, as a colour register holds them
+typedef vga::Display Display;
 
 // The parts of the PC that a frontend supplies.
 class Frontend {
@@ -102,6 +97,11 @@ public:
     // "farmalloc 64000", "open VALDORIN.EXE", "exit 0". Tests read the order of events here.
     const std::vector<std::string> &log() const;
     const std::string &output() const;  // everything written to standard output
+    // "PATH: cause" for the last DOS file open that failed, as the system gave it ("No such file
+    // or directory", "Is a directory", "not a regular file"); empty when the last open succeeded.
+    // The program itself only learns that the open failed, as under DOS; a desktop program tells
+    // its user why.
+    const std::string &open_failure() const;
     int exit_status() const;            // -1 while running or before the first run
     size_t open_files() const;          // DOS handles open
     size_t memory_blocks() const;       // farmalloc blocks not given back

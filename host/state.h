@@ -43,6 +43,7 @@ struct State {
 
     // Open DOS handles: handle -> host file.
     std::map<int16_t, std::FILE *> files;
+    std::string open_failure;  // why the last open failed: "VALDORIN.EXE: Is a directory"
 
     std::jmp_buf exit_jump;
 };

@@ -1,6 +1,5 @@
-// posix.cpp - the operating-system services of os.h on POSIX systems (Linux, the BSDs, macOS).
-#include "os.h"
-
+// posix.cpp - the operating-system services in this folder on POSIX systems (Linux, the BSDs,
+// macOS).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +8,11 @@
 
 #include <cerrno>
 #include <initializer_list>
+
+#include "breaks.h"
+#include "clock.h"
+#include "files.h"
+#include "streams.h"
 
 namespace os {
 
@@ -24,9 +28,14 @@ void keep_std_streams_open()
     }
 }
 
-void show_unseen_message(const char *, const char *)
+bool streams_unseen()
 {
-    // Standard streams are where a POSIX user looks; there is nothing more to show.
+    // A terminal, a file or a pipe is where someone reads; a launcher leaves the null device (a
+    // character device that is no terminal) or the session log's socket.
+    if (isatty(STDERR_FILENO))
+        return false;
+    struct stat st;
+    return fstat(STDERR_FILENO, &st) != 0 || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 static const int64_t NS_PER_SECOND = 1000000000;

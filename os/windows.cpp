@@ -1,4 +1,4 @@
-// windows.cpp - the operating-system services of os.h on Windows.
+// windows.cpp - the operating-system services in this folder on Windows.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <string>
 
-#include "os.h"
+#include "breaks.h"
+#include "clock.h"
+#include "files.h"
+#include "streams.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -50,10 +53,9 @@ static std::wstring wide(const char *utf8)
     return w;
 }
 
-void show_unseen_message(const char *title, const char *text)
+bool streams_unseen()
 {
-    if (!streams_seen && *text)
-        MessageBoxW(nullptr, wide(text).c_str(), wide(title).c_str(), MB_OK | MB_ICONERROR);
+    return !streams_seen;
 }
 
 static int64_t counter_frequency()

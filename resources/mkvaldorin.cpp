@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "../host/vga.h"
-#include "../os/os.h"
+#include "../display/vga.h"
+#include "../os/streams.h"
 #include "../tools/output_file.h"
 #include "../tools/png/indexed_png.h"
 #include "../tools/whole_file.h"

@@ -1,37 +1,29 @@
 // frontend.cpp - the PC's display, clock and keyboard as a desktop window.
 //
-// The display runs on its own 70.086 Hz clock (display/ticks.h), not on the monitor's: a retrace wait
-// presents the frame the frame buffer holds, then sleeps until the clock's next tick, so the
+// The display runs on its own 70.086 Hz clock (display/present.h), not on the monitor's: a retrace
+// wait presents the frame the frame buffer holds, then sleeps until the clock's next tick, so the
 // animation keeps the VGA's pace on any monitor and costs next to nothing between frames.
 #include "frontend.h"
 
 #include <SDL.h>
 
-#include "../host/vga.h"
-#include "../os/os.h"
-#include "display_loss.h"
+#include "../os/breaks.h"
+#include "../os/clock.h"
+#include "../os/display_loss.h"
 #include "keys.h"
 
 namespace frontend {
 
 uint8_t Window::status_port(const host::Display &display)
 {
-    if (!polls_.begins_retrace())
-        return 0;
-    retrace_begins(display);
-    return vga::IN_RETRACE;
-}
-
-void Window::retrace_begins(const host::Display &display)
-{
-    int64_t now = os::now_ns();
-    ticks::Pacer::Edge edge = pacer_.edge(now);
-    if (edge.present) {
-        if (show(display) && pacing_log_)
-            fprintf(pacing_log_, "%lld %lld\n", (long long)edge.tick, (long long)os::now_ns());
+    present::Poll poll = retrace_.poll(os::now_ns());
+    if (poll.retrace) {
+        if (poll.present && screen_.present(display) && pacing_log_)
+            fprintf(pacing_log_, "%lld %lld\n", (long long)poll.tick, (long long)os::now_ns());
+        os::sleep_until(poll.deadline);
+        pump_events();
     }
-    os::sleep_until(edge.deadline);
-    pump_events();
+    return poll.status;
 }
 
 bool Window::key_waiting()
@@ -41,7 +33,7 @@ bool Window::key_waiting()
     if (!pumped_since_key_poll_)
         pump_events();
     pumped_since_key_poll_ = false;
-    return key_ || closed_ || os::break_requested() || display_loss::reason();
+    return key_ || closed_ || os::break_requested() || os::display_lost();
 }
 
 void Window::pump_events()
@@ -78,20 +70,11 @@ void Window::pump_events()
     }
 }
 
-bool Window::show(const host::Display &display)
-{
-    if (display.mode != 0x13)
-        return false;
-    if (display.refresh)
-        return screen_.present(display.frame, *display.dac);
-    return screen_.present_black();
-}
-
 void Window::video_changed(const host::Display &display)
 {
     if (display.mode != 0x13) {
         screen_.close();
-        pacer_.restart();
+        retrace_.restart();
         return;
     }
     if (!screen_.is_open()) {
@@ -104,7 +87,7 @@ void Window::video_changed(const host::Display &display)
         }
     }
     screen_.show();
-    show(display);
+    screen_.present(display);
 }
 
 }  // namespace frontend

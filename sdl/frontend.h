@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "../display/ticks.h"
+#include "../display/present.h"
 #include "../host/machine.h"
 #include "video.h"
 
@@ -24,15 +24,11 @@ public:
     void video_changed(const host::Display &display) override;
 
 private:
-    void retrace_begins(const host::Display &display);
     void pump_events();
-    // Presents what the display shows; false when nothing is visible.
-    bool show(const host::Display &display);
 
     video::Screen &screen_;
     FILE *pacing_log_;
-    ticks::RetracePolls polls_;
-    ticks::Pacer pacer_;
+    present::Retrace retrace_;
     bool pumped_since_key_poll_ = false;
     bool key_ = false;
     bool closed_ = false;

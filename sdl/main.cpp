@@ -9,10 +9,10 @@
 
 #include <SDL.h>
 
-#include "../host/files.h"
 #include "../host/loader.h"
-#include "../os/os.h"
-#include "display_loss.h"
+#include "../os/breaks.h"
+#include "../os/display_loss.h"
+#include "../os/streams.h"
 #include "frontend.h"
 #include "video.h"
 
@@ -26,12 +26,19 @@ static bool in_environment(const char *name)
     return v && *v;
 }
 
-// A message of valdorin's own, on standard error and, where nobody sees that (Windows, started
-// from the desktop), in a message box.
+// A message, already written to a standard stream, shown again in a message box where nobody sees
+// those streams (started from a desktop, a file manager or a launcher).
+static void show_unseen(const char *title, const std::string &text)
+{
+    if (!text.empty() && os::streams_unseen())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr);
+}
+
+// A message of valdorin's own, on standard error and where it is seen.
 static void say(const std::string &text)
 {
     fputs(text.c_str(), stderr);
-    os::show_unseen_message("valdorin", text.c_str());
+    show_unseen("valdorin", text);
 }
 
 static bool sdl_has_driver(const char *name)
@@ -106,8 +113,8 @@ int main(int argc, char **argv)
         SDL_Quit();
         return no_window(why);
     }
-    // X11 can take the few rectangles a frame changes straight from shared memory; through a GL
-    // texture, SDL would upload and present the whole window for each of them.
+    // X11 takes the few rectangles a frame changes from SDL's surface in shared memory; through a
+    // GL texture, SDL would upload and present the whole window for each frame.
     if (strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     video::Screen screen;
@@ -133,15 +140,17 @@ int main(int argc, char **argv)
         machine.echo_output(stdout);
         status = host::run_intro(machine);
         // The program only learns that its file would not open; the user is told why.
-        if (!host::last_open_failure().empty())
-            fprintf(stderr, "valdorin: %s\n", host::last_open_failure().c_str());
-        os::show_unseen_message("VALDORIN", machine.output().c_str());
+        std::string why;
+        if (!machine.open_failure().empty())
+            why = "valdorin: " + machine.open_failure() + "\n";
+        fputs(why.c_str(), stderr);
+        show_unseen("VALDORIN", machine.output() + why);
     }
     screen.close();
     // The intro has ended as after a key, back in text mode, but the run did not end as it
     // should. SDL is not shut down: that would wait on a display that is gone.
-    if (const char *why = display_loss::reason()) {
-        fprintf(stderr, "valdorin: %s\n", why);
+    if (const char *why = os::display_lost()) {
+        say(std::string("valdorin: ") + why + "\n");
         status = 1;
     } else {
         SDL_Quit();

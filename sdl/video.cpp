@@ -16,28 +16,42 @@
 // two frame pixels each way, with the weights a GPU's linear sampling of the scaled-up image
 // would give. That lets the window be redrawn where the frame changed and nowhere else: a frame
 // of the intro moves 200 stars, a few hundred pixels, and redrawing and sending the whole window
-// 70 times a second would cost a core's worth of time on a display without a GPU. So each frame
-// is compared with the one shown before; changed runs of pixels are redrawn on the window's
-// surface (straight into it when its pixels are 32-bit, as X11's are; redraw.h) and sent as
-// rectangles, on X11 from memory shared with the server without waiting on it (x11_image.h) and
-// as one clipped copy. A new palette, size or window redraws
-// everything; a hidden window is drawn nothing and sent nothing. Nothing waits for the monitor's
-// refresh: the intro's clock sets the pace (frontend.cpp).
+// 70 times a second would cost a core's worth of time on a display without a GPU. So the runs of
+// pixels that changed since the frame shown (present::Shown) are redrawn on SDL's window surface
+// (straight into it when its pixels are 32-bit, as X11's are; redraw.h) and go to the display as
+// rectangles in one update. A new palette, size or window redraws everything; a hidden window is
+// drawn nothing and sent nothing. Nothing waits for the monitor's refresh: the intro's clock sets
+// the pace (frontend.cpp).
 #include "video.h"
 
 #include <limits.h>
 
-#include <algorithm>
-#include <cstring>
+#include <SDL_syswm.h>
 
-#include "../host/vga.h"
-#include "display_loss.h"
+#include "../os/display_loss.h"
 
 namespace video {
 
 static const char TITLE[] = "VALDORIN";
 // Past this many rectangles one update of the whole window is cheaper.
 static const size_t MAX_RECTS = 600;
+
+// Hands the window's connection to the display system to the watch for its loss.
+static void watch_display(SDL_Window *window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return;
+#ifdef SDL_VIDEO_DRIVER_X11
+    if (info.subsystem == SDL_SYSWM_X11)
+        os::watch_x11(info.info.x11.display);
+#endif
+#ifdef SDL_VIDEO_DRIVER_WAYLAND
+    if (info.subsystem == SDL_SYSWM_WAYLAND)
+        os::watch_wayland(info.info.wl.display);
+#endif
+}
 
 bool Screen::open(std::string &error)
 {
@@ -55,9 +69,7 @@ bool Screen::open(std::string &error)
         return false;
     }
     SDL_SetWindowMinimumSize(window_, layout::SHOWN_W, layout::SHOWN_H);
-    display_loss::watch(window_);
-    const char *driver = SDL_GetCurrentVideoDriver();
-    use_shared_ = driver && strcmp(driver, "x11") == 0;
+    watch_display(window_);
     return true;
 }
 
@@ -72,46 +84,25 @@ void Screen::close()
     if (apart_surface_)
         SDL_FreeSurface(apart_surface_);
     apart_surface_ = nullptr;
-    shared_.free();
     // A window on a display that is gone is left alone: SDL would wait for it to be unmapped.
-    if (window_ && !display_loss::reason())
+    if (window_ && !os::display_lost())
         SDL_DestroyWindow(window_);
     window_ = nullptr;
     window_surface_ = nullptr;
     window_pixels_ = nullptr;
     out_ = layout::Size{0, 0};
-    shown_ = Shown::Nothing;
+    shown_.forget();
 }
 
 // The window's surface, made anew by SDL whenever the window's size changes; the layout follows.
 SDL_Surface *Screen::surface()
 {
     // SDL counts a surface's bytes in an int: past that it would ask for a wrapped size. Such a
-    // window (tens of thousands of pixels each way) gets nothing drawn on it. X11's surface has
-    // the screen's pixels; elsewhere SDL draws through a texture of 32-bit pixels.
+    // window (tens of thousands of pixels each way) gets nothing drawn on it.
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (w != out_.w || h != out_.h) {
-        const char *driver = SDL_GetCurrentVideoDriver();
-        int64_t pixel = driver && strcmp(driver, "x11") == 0
-                            ? SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(window_))
-                            : 4;
-        if (((int64_t)w * std::max<int64_t>(pixel, 1) + 3) / 4 * 4 * h > INT_MAX)
-            return nullptr;
-    }
-    if (use_shared_) {
-        if (!shared_.surface() || w != out_.w || h != out_.h) {
-            shared_.free();
-            use_shared_ = shared_.make(window_, w, h);
-        }
-        if (use_shared_) {
-            shared_.ready();  // what is drawn next must not change pixels still being sent
-            if (shared_.surface() != window_surface_)
-                fit(shared_.surface());
-            return shared_.surface();
-        }
-        window_surface_ = nullptr;  // SDL's surface from here on
-    }
+    if ((int64_t)w * 4 * h > INT_MAX)
+        return nullptr;
     SDL_Surface *s = SDL_GetWindowSurface(window_);
     if (s &&
         (s != window_surface_ || s->pixels != window_pixels_ || s->w != out_.w || s->h != out_.h))
@@ -152,73 +143,78 @@ void Screen::fit(SDL_Surface *s)
         target_.pitch = area_.w;
         target_.pixels = apart_.data();
     }
-    shown_ = Shown::Nothing;  // the new surface holds nothing yet
+    shown_.forget();  // the new surface holds nothing yet
 }
 
-void Screen::map_colours(const std::array<host::Rgb, 256> &dac)
+void Screen::map_colours(const vga::Palette &dac)
 {
-    shown_dac_ = dac;
+    std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
     std::array<uint32_t, 256> colour;
-    for (size_t i = 0; i < 256; i++) {
-        uint8_t r = vga::widen(dac[i][0]), g = vga::widen(dac[i][1]), b = vga::widen(dac[i][2]);
+    for (size_t i = 0; i < colour.size(); i++) {
+        uint8_t r = rgb[i][0], g = rgb[i][1], b = rgb[i][2];
         colour[i] = direct_ ? SDL_MapRGB(window_surface_->format, r, g, b)
                             : 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
     }
     picture_.set_colours(colour);
 }
 
-void Screen::show_all(SDL_Surface *s, const uint8_t *frame)
-{
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-    picture_.draw_all(frame, target_);
-    if (!direct_) {
-        SDL_Rect to{area_.x, area_.y, area_.w, area_.h};
-        SDL_BlitSurface(apart_surface_, nullptr, s, &to);
-    }
-    send(nullptr, 0);
-}
-
-// Sends rectangles of the window's pixels to the display, all of them when `rects` is null.
-void Screen::send(const SDL_Rect *rects, int count)
-{
-    if (use_shared_)
-        shared_.send(rects, count);
-    else if (!rects)
-        SDL_UpdateWindowSurface(window_);
-    else
-        SDL_UpdateWindowSurfaceRects(window_, rects, count);
-}
-
 // Whether anyone could see the window. One that was hidden has lost what it showed.
 bool Screen::visible()
 {
-    if (!window_ || display_loss::reason())
+    if (!window_ || os::display_lost())
         return false;
     if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
-        shown_ = Shown::Nothing;
+        shown_.forget();
         return false;
     }
     return true;
 }
 
-bool Screen::present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac)
+bool Screen::present(const vga::Display &display)
 {
     if (!visible())
         return false;
     SDL_Surface *s = surface();
     if (!s || (!direct_ && !apart_surface_) || area_.w <= 0)
         return true;
-    bool all = shown_ != Shown::Picture || dac != shown_dac_;
-    if (all)
-        map_colours(dac);
-    shown_ = Shown::Picture;
-    if (all) {
-        show_all(s, frame);
-        return true;
+    switch (shown_.update(display, runs_)) {
+    case present::Draw::Nothing:
+        break;
+    case present::Draw::Black:
+        draw_black(s);
+        break;
+    case present::Draw::Whole:
+        draw_whole(s, display);
+        break;
+    case present::Draw::Changes:
+        draw_changes(s, display.frame);
+        break;
     }
+    return true;
+}
 
+void Screen::draw_black(SDL_Surface *s)
+{
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+}
+
+void Screen::draw_whole(SDL_Surface *s, const vga::Display &display)
+{
+    map_colours(*display.dac);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    picture_.draw_all(display.frame, target_);
+    if (!direct_) {
+        SDL_Rect to{area_.x, area_.y, area_.w, area_.h};
+        SDL_BlitSurface(apart_surface_, nullptr, s, &to);
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+void Screen::draw_changes(SDL_Surface *s, const uint8_t *frame)
+{
     changed_.clear();
-    picture_.draw_changes(frame, target_, changed_);
+    picture_.draw_runs(frame, runs_, target_, changed_);
     dirty_.clear();
     for (const layout::Rect &r : changed_) {
         SDL_Rect to{area_.x + r.x, area_.y + r.y, r.w, r.h};
@@ -229,31 +225,9 @@ bool Screen::present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac
         dirty_.push_back(to);
     }
     if (dirty_.size() > MAX_RECTS)
-        send(nullptr, 0);
+        SDL_UpdateWindowSurface(window_);
     else if (!dirty_.empty())
-        send(dirty_.data(), (int)dirty_.size());
-    return true;
-}
-
-bool Screen::present_black()
-{
-    if (!visible())
-        return false;
-    SDL_Surface *s = surface();
-    if (!s || shown_ == Shown::Black)
-        return true;
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-    send(nullptr, 0);
-    shown_ = Shown::Black;
-    return true;
-}
-
-void Screen::repaint()
-{
-    // The surface still holds everything shown; it only has to be sent again.
-    SDL_Surface *s = visible() ? surface() : nullptr;
-    if (s && shown_ != Shown::Nothing)
-        send(nullptr, 0);
+        SDL_UpdateWindowSurfaceRects(window_, dirty_.data(), (int)dirty_.size());
 }
 
 void Screen::toggle_full_screen()

@@ -4,16 +4,14 @@
 
 #include <stdint.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
 
 #include "../display/layout.h"
-#include "../host/machine.h"
-#include "redraw.h"
-#include "x11_image.h"
+#include "../display/present.h"
+#include "../display/redraw.h"
 
 namespace video {
 
@@ -33,31 +31,24 @@ public:
     void close();
     bool is_open() const { return window_ != nullptr; }
 
-    // Shows the 320 x 200 frame `frame` through the colour registers `dac`. False when nothing
-    // is visible (the window is hidden or minimised): nothing is drawn or sent then.
-    bool present(const uint8_t *frame, const std::array<host::Rgb, 256> &dac);
-    // Shows nothing: the display's refresh is off. False when nothing is visible.
-    bool present_black();
-    // The window's contents were lost (uncovered, or newly mapped): send them again.
-    void repaint();
+    // Shows what `display` shows. False when nothing is visible (the window is hidden or
+    // minimised): nothing is drawn or sent then.
+    bool present(const vga::Display &display);
+    // The window's contents were lost (uncovered, or newly mapped): the next frame draws them all.
+    void repaint() { shown_.forget(); }
 
     void toggle_full_screen();
 
 private:
-    enum class Shown { Nothing, Black, Picture };
-
     SDL_Surface *surface();
     bool visible();
     void fit(SDL_Surface *s);
-    void map_colours(const std::array<host::Rgb, 256> &dac);
-    void show_all(SDL_Surface *s, const uint8_t *frame);
-    void send(const SDL_Rect *rects, int count);
+    void map_colours(const vga::Palette &dac);
+    void draw_black(SDL_Surface *s);
+    void draw_whole(SDL_Surface *s, const vga::Display &display);
+    void draw_changes(SDL_Surface *s, const uint8_t *frame);
 
     SDL_Window *window_ = nullptr;
-    // On X11, the window's pixels of our own (x11_image.h) in place of SDL's surface, as long as
-    // the server takes them.
-    x11_image::Image shared_;
-    bool use_shared_ = false;
     SDL_Surface *window_surface_ = nullptr;  // the one `fit` was made for; owned by SDL
     void *window_pixels_ = nullptr;          // its pixels then: a new surface may reuse the address
     layout::Size out_{0, 0};
@@ -69,8 +60,8 @@ private:
     redraw::Target target_{nullptr, 0};
     std::vector<uint32_t> apart_;
     SDL_Surface *apart_surface_ = nullptr;
-    Shown shown_ = Shown::Nothing;
-    std::array<host::Rgb, 256> shown_dac_{};
+    present::Shown shown_;
+    std::vector<present::Run> runs_;
     std::vector<layout::Rect> changed_;
     std::vector<SDL_Rect> dirty_;
 };

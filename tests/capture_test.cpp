@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "host/vga.h"
+#include "display/vga.h"
 #include "support/fixture.h"
 #include "support/model.h"
 #include "tools/png/indexed_png.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../os/os.h"
+#include "../os/files.h"
 
 // The bytes of the regular file at `path`, which must hold at most `max_bytes`; on failure
 // returns false and sets `error` to why, without the path. Anything but a regular file is refused

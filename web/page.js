@@ -27,6 +27,9 @@ var Page = (function () {
     var key = false;         // a key or a tap has come since this run began
     var pressOnText = false; // the pointer went down on the text screen: its click runs again
     var dropped = null;      // the bytes of a dropped file, to be the next run's VALDORIN.EXE
+    var resource = null;     // the bytes of the file each run reads once one was dropped
+    var image = null;        // the program's memory as loaded: each run starts from it, as DOS
+                             // loads a program afresh for each run
     var notice = '';         // a line for the text screen: why a dropped file was not taken
     var pixels = null;       // an ImageData over the wasm side's pixels
     var area = null;         // the layout in device pixels: x, y, w, h, then the prescale
@@ -205,10 +208,13 @@ var Page = (function () {
     // ---- Runs -----------------------------------------------------------------------------------
 
     function start() {
+        HEAPU8.set(image);
         if (dropped) {
-            HEAPU8.set(dropped, Module._valdorin_resource(dropped.length));
+            resource = dropped;
             dropped = null;
         }
+        if (resource)
+            HEAPU8.set(resource, Module._valdorin_resource(resource.length));
         state = 'running';
         key = false;
         notice = '';
@@ -245,6 +251,7 @@ var Page = (function () {
         if (state === 'failed')
             return;
         state = 'text';  // so that the layout applies
+        image = HEAPU8.slice();
         window.focus();
         document.body.focus();
         start();

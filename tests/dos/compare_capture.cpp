@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../host/vga.h"
+#include "../../display/vga.h"
 #include "../../resources/layout.h"
 #include "../../tools/png/indexed_png.h"
 

@@ -15,10 +15,9 @@
 #include <utility>
 
 #include "../../headless/headless.h"
-#include "../../host/files.h"
 #include "../../host/loader.h"
-#include "../../host/vga.h"
-#include "../../os/os.h"
+#include "../../display/vga.h"
+#include "../../os/streams.h"
 #include "../output_file.h"
 #include "../png/indexed_png.h"
 
@@ -194,8 +193,8 @@ int main(int argc, char **argv)
 
     int status = host::run_intro(machine);
 
-    if (!host::last_open_failure().empty())
-        std::fprintf(stderr, "valdorin-capture: %s\n", host::last_open_failure().c_str());
+    if (!machine.open_failure().empty())
+        std::fprintf(stderr, "valdorin-capture: %s\n", machine.open_failure().c_str());
 
     if (write_error.empty() && raw.stream())
         raw.commit(write_error);

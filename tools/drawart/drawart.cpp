@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "../../host/vga.h"
-#include "../../os/os.h"
+#include "../../display/vga.h"
+#include "../../os/streams.h"
 #include "../output_file.h"
 #include "../png/indexed_png.h"
 

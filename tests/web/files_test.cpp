@@ -1,11 +1,11 @@
-// os_test.cpp - the page's one file, VALDORIN.EXE, as the stand-in PC's DOS reaches it through
+// files_test.cpp - the page's one file, VALDORIN.EXE, as the stand-in PC's DOS reaches it through
 // os::open_regular_file: read, seeked, replaced, and no other name.
 #include <errno.h>
 #include <stdio.h>
 
 #include <gtest/gtest.h>
 
-#include "os/os.h"
+#include "os/files.h"
 #include "web/resource.h"
 
 // The build's file, as the test has it: ten bytes, 10 to 19.

@@ -1,10 +1,7 @@
-// ticks_test.cpp - the window's display clock: exact tick times, and retrace edges that neither
-// drift nor slow the animation down when late.
+// ticks_test.cpp - the display clock of the window and the page: exact tick times, and retrace
+// edges that neither drift nor slow the animation down when late.
 #include <gtest/gtest.h>
 
-#include "host/machine.h"
-#include "host/vga.h"
-#include "lowlevel/vertretr.h"
 #include "display/ticks.h"
 
 using ticks::Pacer;
@@ -114,33 +111,4 @@ TEST(Pacer, RestartMakesTheNextEdgeTheFirst)
     Pacer::Edge e = p.edge(777);
     EXPECT_EQ(e.tick, 1);
     EXPECT_EQ(e.deadline, 777 + ticks::offset_of(1));
-}
-
-// The core's own retrace wait on a stand-in PC whose status port answers as the window's does.
-class CountingDisplay : public host::Frontend {
-public:
-    uint8_t status_port(const host::Display &) override
-    {
-        polls++;
-        if (!bits.begins_retrace())
-            return 0;
-        ticks++;
-        return vga::IN_RETRACE;
-    }
-    bool key_waiting() override { return false; }
-
-    ticks::RetracePolls bits;
-    int polls = 0, ticks = 0;
-};
-
-TEST(RetracePolls, EachRetraceWaitOfTheCoreTakesExactlyOneTick)
-{
-    CountingDisplay display;
-    host::Machine machine(display);
-    machine.attach();
-    for (int wait = 1; wait <= 5; wait++) {
-        vertretr();
-        EXPECT_EQ(display.ticks, wait);
-        EXPECT_EQ(display.polls, 2 * wait);  // never a poll loop that spins
-    }
 }

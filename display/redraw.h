@@ -2,8 +2,8 @@
 //
 // Pure work on a buffer of 32-bit pixels, free of any display, so that the redraw of changes can
 // be checked against a whole redraw frame after frame.
-#ifndef SDL_REDRAW_H
-#define SDL_REDRAW_H
+#ifndef DISPLAY_REDRAW_H
+#define DISPLAY_REDRAW_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -11,7 +11,8 @@
 #include <array>
 #include <vector>
 
-#include "../display/layout.h"
+#include "layout.h"
+#include "present.h"
 
 namespace redraw {
 
@@ -29,12 +30,13 @@ public:
     // colour[i] is how frame index i looks as a target pixel.
     void set_colours(const std::array<uint32_t, 256> &colour) { colour_ = colour; }
 
-    // Draws the whole area from `frame`, which is shown from then on.
-    void draw_all(const uint8_t *frame, Target target);
-    // Redraws the pixels that sample a frame pixel that differs from the one shown, and shows
-    // `frame` from then on. Appends rectangles (in the area's coordinates) that cover every pixel
-    // redrawn to `sent`, overlapping ones merged. Only these have to go to the display.
-    void draw_changes(const uint8_t *frame, Target target, std::vector<layout::Rect> &sent);
+    // Draws the whole area from `frame`.
+    void draw_all(const uint8_t *frame, Target target) const;
+    // Redraws the pixels that sample the frame pixels in `runs` (present::Shown lists those that
+    // changed). Appends rectangles (in the area's coordinates) that cover every pixel redrawn to
+    // `sent`, overlapping ones merged: only these have to go to the display.
+    void draw_runs(const uint8_t *frame, const std::vector<present::Run> &runs, Target target,
+                   std::vector<layout::Rect> &sent) const;
 
 private:
     void render(const uint8_t *frame, Target target, int x0, int y0, int x1, int y1) const;
@@ -43,12 +45,12 @@ private:
     std::vector<layout::Tap> xtaps_, ytaps_;
     std::vector<layout::Span> xreach_, yreach_;
     std::array<uint32_t, 256> colour_{};
-    std::array<uint8_t, layout::FRAME_W * layout::FRAME_H> shown_{};
 };
 
 // Adds `r` to the rectangles in `rects` from `first` on, merged into one of the latest of them
-// when their bounding box wastes at most `waste` pixels more than the two cover.
-void add_merged(std::vector<layout::Rect> &rects, size_t first, layout::Rect r, long waste);
+// where their bounding box is no larger than the two together (they overlap, as the rows one
+// frame row reaches do).
+void add_merged(std::vector<layout::Rect> &rects, size_t first, layout::Rect r);
 
 }  // namespace redraw
 

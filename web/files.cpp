@@ -1,42 +1,13 @@
-// os.cpp - the operating-system services of os/os.h in the web page: a page has no processes to
-// signal and no standard streams a person sees, its clock is the browser's, and its file system
-// is the one file in resource.h, opened as a read-only stream over memory.
-#include "../os/os.h"
+// files.cpp - os/files.h in the web page: its file system is the one file in resource.h, opened
+// as a read-only stream over memory.
+#include "../os/files.h"
 
 #include <errno.h>
 #include <string.h>
 
-#include <chrono>
-
 #include "resource.h"
 
 namespace os {
-
-void keep_std_streams_open() {}
-
-void show_unseen_message(const char *, const char *) {}
-
-int64_t now_ns()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void sleep_until(int64_t deadline)
-{
-    // A page cannot sleep; the retrace wait suspends instead (web/frontend.cpp). Anything else
-    // that waits gets the wait it asked for, the only way there is.
-    while (now_ns() < deadline) {
-    }
-}
-
-void catch_breaks() {}
-
-bool break_requested()
-{
-    return false;
-}
 
 namespace {
 

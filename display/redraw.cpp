@@ -2,15 +2,11 @@
 #include "redraw.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 namespace redraw {
 
-// Changed pixels closer than this in a row are redrawn as one run.
-static const int RUN_GAP = 8;
-// Rectangles are merged only where their bounding box sends no pixel more than the two do (they
-// overlap, as the rows a frame row reaches do). Measured on Xvfb, a larger box costs the server
+// Rectangles are merged only where their bounding box sends no more pixels than the two do.
+// Measured on Xvfb, a larger box costs the server
 // more than the requests it saves: each row sent touches cache lines the other process wrote.
 static const long MERGE_WASTE = 0;
 // How many of the latest rectangles a new one may merge into: the changes come row by row, so
@@ -70,66 +66,27 @@ void Picture::render(const uint8_t *frame, Target target, int x0, int y0, int x1
     }
 }
 
-void Picture::draw_all(const uint8_t *frame, Target target)
+void Picture::draw_all(const uint8_t *frame, Target target) const
 {
-    std::memcpy(shown_.data(), frame, shown_.size());
     render(frame, target, 0, 0, size_.w, size_.h);
 }
 
-// The first pixel in [from, end) where rows a and b differ, or end; most of a frame is unchanged,
-// so it compares eight at a time.
-static int next_change(const uint8_t *a, const uint8_t *b, int from, int end)
-{
-    for (; from < end && (from & 7); from++)
-        if (a[from] != b[from])
-            return from;
-    for (; from + 8 <= end; from += 8) {
-        uint64_t u, v;
-        std::memcpy(&u, a + from, 8);
-        std::memcpy(&v, b + from, 8);
-        if (u != v)
-            break;
-    }
-    for (; from < end; from++)
-        if (a[from] != b[from])
-            return from;
-    return end;
-}
-
-void Picture::draw_changes(const uint8_t *frame, Target target, std::vector<layout::Rect> &sent)
+void Picture::draw_runs(const uint8_t *frame, const std::vector<present::Run> &runs,
+                        Target target, std::vector<layout::Rect> &sent) const
 {
     const size_t first = sent.size();
-    for (int y = 0; y < layout::FRAME_H; y++) {
-        const uint8_t *row = frame + y * layout::FRAME_W;
-        uint8_t *was = &shown_[(size_t)y * layout::FRAME_W];
-        if (std::memcmp(row, was, layout::FRAME_W) == 0)
-            continue;
-        const layout::Span &ys = yreach_[(size_t)y];
-        int x = next_change(row, was, 0, layout::FRAME_W);
-        while (x < layout::FRAME_W) {
-            int last = x;  // the run: changed pixels with gaps under RUN_GAP between them
-            for (;;) {
-                int limit = std::min(layout::FRAME_W, last + 1 + RUN_GAP);
-                int k = next_change(row, was, last + 1, limit);
-                if (k == limit)
-                    break;
-                last = k;
-            }
-            const layout::Span &xa = xreach_[(size_t)x], &xb = xreach_[(size_t)last];
-            if (ys.first <= ys.last && xa.first <= xb.last) {
-                render(frame, target, xa.first, ys.first, xb.last + 1, ys.last + 1);
-                add_merged(sent, first,
-                           layout::Rect{xa.first, ys.first, xb.last + 1 - xa.first,
-                                        ys.last + 1 - ys.first},
-                           MERGE_WASTE);
-            }
-            std::memcpy(was + x, row + x, (size_t)(last + 1 - x));
-            x = next_change(row, was, last + 1, layout::FRAME_W);
-        }
+    for (const present::Run &run : runs) {
+        const layout::Span &ys = yreach_[run.y];
+        const layout::Span &xa = xreach_[run.x], &xb = xreach_[run.x + run.w - 1];
+        if (ys.first > ys.last || xa.first > xb.last)
+            continue;  // no output pixel samples these
+        render(frame, target, xa.first, ys.first, xb.last + 1, ys.last + 1);
+        add_merged(sent, first,
+                   layout::Rect{xa.first, ys.first, xb.last + 1 - xa.first, ys.last + 1 - ys.first});
     }
 }
 
-void add_merged(std::vector<layout::Rect> &rects, size_t first, layout::Rect r, long waste)
+void add_merged(std::vector<layout::Rect> &rects, size_t first, layout::Rect r)
 {
     size_t latest = rects.size() > MERGE_LOOKBACK ? rects.size() - MERGE_LOOKBACK : 0;
     size_t from = std::max(first, latest);
@@ -138,7 +95,7 @@ void add_merged(std::vector<layout::Rect> &rects, size_t first, layout::Rect r, 
         int x0 = std::min(m.x, r.x), y0 = std::min(m.y, r.y);
         int x1 = std::max(m.x + m.w, r.x + r.w), y1 = std::max(m.y + m.h, r.y + r.h);
         long box = (long)(x1 - x0) * (y1 - y0);
-        if (box - (long)m.w * m.h - (long)r.w * r.h <= waste) {
+        if (box - (long)m.w * m.h - (long)r.w * r.h <= MERGE_WASTE) {
             m = layout::Rect{x0, y0, x1 - x0, y1 - y0};
             return;
         }

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "sdl/redraw.h"
+#include "display/redraw.h"
 
 using layout::Rect;
 using layout::Size;
@@ -131,19 +131,25 @@ TEST(Redraw, ChangesRedrawnAndSentEqualAWholeRedrawAtEverySize)
         SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
         Frames frames((unsigned)(size.w * 7 + size.h));
         redraw::Picture incremental, whole;
+        present::Shown shown;
+        std::vector<present::Run> runs;
         incremental.resize(size);
         whole.resize(size);
         incremental.set_colours(colour);
         whole.set_colours(colour);
         Buffer drawn(size), sent(size), want(size);
 
+        vga::Palette dac{};
+        const vga::Display display{0x13, true, frames.frame(), &dac};
+        ASSERT_EQ(shown.update(display, runs), present::Draw::Whole);
         incremental.draw_all(frames.frame(), drawn.target());
         sent.px = drawn.px;
         std::vector<Rect> rects;
         for (int step = 0; step < 60; step++) {
             frames.next(step);
             rects.clear();
-            incremental.draw_changes(frames.frame(), drawn.target(), rects);
+            shown.update(display, runs);
+            incremental.draw_runs(frames.frame(), runs, drawn.target(), rects);
             if (step % 6 == 0) {
                 EXPECT_TRUE(rects.empty()) << "sent " << rects.size() << " rectangles unchanged";
             }
@@ -174,7 +180,7 @@ TEST(Redraw, ChangesRedrawnAndSentEqualAWholeRedrawAtEverySize)
     }
 }
 
-TEST(Redraw, NearbyRectanglesMergeWhenTheirBoxWastesLittle)
+TEST(Redraw, RectanglesMergeOnlyWhereTheBoxSendsNoMore)
 {
     struct Case {
         const char *what;
@@ -182,11 +188,20 @@ TEST(Redraw, NearbyRectanglesMergeWhenTheirBoxWastesLittle)
         Rect add;
         std::vector<Rect> after;
     } cases[] = {
-        {"side by side", {{0, 0, 1, 1}, {0, 0, 4, 4}}, {6, 0, 4, 4}, {{0, 0, 1, 1}, {0, 0, 10, 4}}},
-        {"one below",
+        {"overlapping, as the rows one frame row reaches do",
          {{0, 0, 1, 1}, {10, 10, 4, 4}},
-         {10, 14, 4, 3},
+         {10, 12, 4, 4},
+         {{0, 0, 1, 1}, {10, 10, 4, 6}}},
+        {"just below, as wide", {{0, 0, 1, 1}, {10, 10, 4, 4}}, {10, 14, 4, 3},
          {{0, 0, 1, 1}, {10, 10, 4, 7}}},
+        {"side by side with a gap: the box would send more",
+         {{0, 0, 1, 1}, {0, 0, 4, 4}},
+         {6, 0, 4, 4},
+         {{0, 0, 1, 1}, {0, 0, 4, 4}, {6, 0, 4, 4}}},
+        {"overlapping corners: the box would send more",
+         {{0, 0, 1, 1}, {0, 0, 4, 4}},
+         {2, 2, 4, 4},
+         {{0, 0, 1, 1}, {0, 0, 4, 4}, {2, 2, 4, 4}}},
         {"too far apart",
          {{0, 0, 1, 1}, {0, 0, 4, 4}},
          {100, 100, 4, 4},
@@ -195,7 +210,7 @@ TEST(Redraw, NearbyRectanglesMergeWhenTheirBoxWastesLittle)
     };
     for (const Case &c : cases) {
         std::vector<Rect> rects = c.before;
-        redraw::add_merged(rects, 1, c.add, 20);
+        redraw::add_merged(rects, 1, c.add);
         ASSERT_EQ(rects.size(), c.after.size()) << c.what;
         for (size_t i = 0; i < rects.size(); i++)
             EXPECT_TRUE(rects[i].x == c.after[i].x && rects[i].y == c.after[i].y &&

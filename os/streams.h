@@ -1,0 +1,22 @@
+// streams.h - the standard streams of the desktop programs, and whether anyone sees them.
+#ifndef OS_STREAMS_H
+#define OS_STREAMS_H
+
+namespace os {
+
+// Makes sure descriptors 0, 1 and 2 are open, pointing any closed one at the null device. Call
+// it first in main, before anything else can be opened: a file, a socket or a display connection
+// that got one of those numbers would otherwise receive what is meant for a standard stream.
+// On Windows, a program without a console of its own also takes its parent's console here, if
+// it has one, so that started from a console it prints there.
+void keep_std_streams_open();
+
+// True when what the program writes to standard error reaches nobody: started from a desktop,
+// a file manager or a launcher, with no terminal and no redirection a person set up (on POSIX,
+// standard error is then the null device or the session's log socket; on Windows, a program of
+// the GUI subsystem has no console). Such a program shows its messages in a box of its own.
+bool streams_unseen();
+
+}  // namespace os
+
+#endif
