@@ -25,7 +25,9 @@ void farfree(farptr block)
     dos::int21(r);
 }
 
-// The classic word move: the picture copy calls this once a row, so it is the title's inner loop.
+// A byte at a time, as pc.h promises for blocks that overlap: a word move would copy a block onto
+// itself shifted by one byte differently. It costs twice the word move's steps, but the intro only
+// copies the title in at the start (once per picture row and two whole frames), never per frame.
 void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff, uint16_t n)
 {
     uint32_t si = srcoff, di = dstoff, cx = n;
@@ -33,16 +35,12 @@ void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff
                  "pushw %%es\n\t"
                  "movw %w[dst], %%es\n\t"
                  "movw %w[src], %%ds\n\t"
-                 "shrw $1, %%cx\n\t"
-                 "rep movsw\n\t"
-                 "jnc 1f\n\t"
-                 "movsb\n"
-                 "1:\n\t"
+                 "rep movsb\n\t"
                  "popw %%es\n\t"
                  "popw %%ds"
                  : "+S"(si), "+D"(di), "+c"(cx)
                  : [src] "a"(srcseg), [dst] "d"(dstseg)
-                 : "memory", "cc");
+                 : "memory");
 }
 
 void _fmemset(farptr dst, uint8_t value, uint16_t n)

@@ -62,7 +62,11 @@ farptr farmalloc(uint32_t nbytes);
 // Gives a block from farmalloc back; the null pointer is ignored.
 void farfree(farptr block);
 
-// Copies `n` bytes from (srcseg, srcoff) to (dstseg, dstoff), front to back.
+// Copies `n` bytes from (srcseg, srcoff) to (dstseg, dstoff) one byte at a time, front to back,
+// as `rep movsb` does: byte i is read from srcoff + i and written to dstoff + i before byte i + 1
+// is read, each offset wrapping within its own segment. Blocks that overlap are copied in that
+// order too: a destination k bytes behind its source (0 < k < n) repeats the source's first k
+// bytes over its whole length, and a destination in front of its source gets the source as it was.
 void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff, uint16_t n);
 // Sets `n` bytes from `dst` on to `value`.
 void _fmemset(farptr dst, uint8_t value, uint16_t n);
