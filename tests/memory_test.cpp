@@ -1,52 +1,71 @@
-// memory_test.cpp - the stand-in PC's block move behaves as the real one does: front to back, a
-// byte at a time, offsets wrapping within their segment and addresses at 1 MiB.
+// memory_test.cpp - the stand-in PC's block move keeps pc.h's promise: front to back, a byte at a
+// time as `rep movsb` does, offsets wrapping within their segment and addresses at 1 MiB. The
+// table is the one the DOS probe runs in DOSBox (move_cases.h); the moves that wrap at 1 MiB or
+// reach the frame buffer are the stand-in PC's alone, as a DOS program may not write there.
 #include <gtest/gtest.h>
 
 #include "headless/headless.h"
 #include "host/machine.h"
+#include "move_cases.h"
 #include "pc/pc.h"
 
 namespace {
 
-struct MoveCase {
-    const char *name;
-    uint16_t srcseg, srcoff, dstseg, dstoff, n;
-    friend void PrintTo(const MoveCase &c, std::ostream *os) { *os << c.name; }
+using move_cases::MoveCase;
+
+// Where the shared table's block starts on this machine.
+const uint16_t BLOCK = 0x1000;
+
+struct Move {
+    MoveCase c;
+    uint16_t base;  // added to both segments
+    friend void PrintTo(const Move &m, std::ostream *os) { *os << m.c.name; }
 };
 
-class BlockMove : public testing::TestWithParam<MoveCase> {};
+class BlockMove : public testing::TestWithParam<Move> {};
 
 TEST_P(BlockMove, MatchesAForwardByteCopy)
 {
-    const MoveCase &c = GetParam();
+    const MoveCase &c = GetParam().c;
+    uint16_t srcseg = (uint16_t)(c.srcseg + GetParam().base);
+    uint16_t dstseg = (uint16_t)(c.dstseg + GetParam().base);
     headless::Headless display(headless::Headless::NEVER);
     host::Machine machine(display);
     machine.attach();
     for (uint32_t i = 0; i < host::Machine::MEMORY; i++)
-        machine.byte(i) = (uint8_t)(i * 7 + (i >> 11));
+        machine.byte(i) = move_cases::pattern(i);
 
     std::vector<uint8_t> expected(machine.memory(), machine.memory() + host::Machine::MEMORY);
     for (uint32_t i = 0; i < c.n; i++) {
-        uint32_t from = host::Machine::linear(c.srcseg, (uint16_t)(c.srcoff + i)) & 0xFFFFF;
-        uint32_t to = host::Machine::linear(c.dstseg, (uint16_t)(c.dstoff + i)) & 0xFFFFF;
+        uint32_t from = host::Machine::linear(srcseg, (uint16_t)(c.srcoff + i)) & 0xFFFFF;
+        uint32_t to = host::Machine::linear(dstseg, (uint16_t)(c.dstoff + i)) & 0xFFFFF;
         expected[to] = expected[from];
     }
-    pc::movedata(c.srcseg, c.srcoff, c.dstseg, c.dstoff, c.n);
+    pc::movedata(srcseg, c.srcoff, dstseg, c.dstoff, c.n);
     for (uint32_t i = 0; i < host::Machine::MEMORY; i++)
         ASSERT_EQ(machine.byte(i), expected[i]) << "linear address " << i;
 }
 
+std::vector<Move> shared_moves()
+{
+    std::vector<Move> moves;
+    for (const MoveCase &c : move_cases::CASES)
+        moves.push_back({c, BLOCK});
+    return moves;
+}
+
+std::string name_of(const testing::TestParamInfo<Move> &info)
+{
+    return info.param.c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, BlockMove, testing::ValuesIn(shared_moves()), name_of);
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BlockMove,
-    testing::Values(MoveCase{"Apart", 0x1000, 0, 0x2000, 5, 1000},
-                    MoveCase{"DestinationJustBehindSource", 0x1000, 0, 0x1000, 1, 1000},
-                    MoveCase{"DestinationJustBeforeSource", 0x1000, 1, 0x1000, 0, 1000},
-                    MoveCase{"SameBlock", 0x1000, 0, 0x1000, 0, 1000},
-                    MoveCase{"SourceOffsetWraps", 0x1000, 0xFF00, 0x3000, 0, 0x200},
-                    MoveCase{"DestinationOffsetWraps", 0x3000, 0, 0x1000, 0xFFF0, 0x40},
-                    MoveCase{"SourceWrapsAt1MiB", 0xFFFF, 0x0000, 0x2000, 0, 0x20},
-                    MoveCase{"DestinationWrapsAt1MiB", 0x2000, 0, 0xFFFF, 0x0008, 0x20},
-                    MoveCase{"WholeFrame", 0x5000, 0, 0xA000, 0, 64000}),
-    [](const testing::TestParamInfo<MoveCase> &info) { return std::string(info.param.name); });
+    HostOnly, BlockMove,
+    testing::Values(Move{{"SourceWrapsAt1MiB", 0xFFFF, 0x0000, 0x2000, 0, 0x20}, 0},
+                    Move{{"DestinationWrapsAt1MiB", 0x2000, 0, 0xFFFF, 0x0008, 0x20}, 0},
+                    Move{{"WholeFrameToTheScreen", 0x5000, 0, 0xA000, 0, 64000}, 0}),
+    name_of);
 
 }  // namespace
