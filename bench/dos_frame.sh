@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # dos_frame.sh - what one frame's star update costs the DOS program: runs the PIT-timed intro
 # (FRMPROBE.EXE, bench/dos/frame_probe.cpp) in DOSBox at a fixed speed for one turn of the animation
-# and prints the update's time and instruction count per frame, mean, fastest and slowest.
+# and prints the update's time and instruction count per frame, mean, fastest and slowest; then
+# what the title's block moves at the start cost in all (each must take under 55 ms, one turn of
+# the PIT's counter: at 1,200 cycles or more).
 #
 # Usage: bench/dos_frame.sh [BUILD-DIR [CYCLES]]   (defaults: build, 3000)
 #
@@ -29,14 +31,17 @@ printf 'mount c "%s"\nc:\nFRMPROBE.EXE > FRAME.TXT\nexit\n' "$work/drive" >>"$wo
 HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   timeout 120 dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 || true
 line=$(tr -d '\r' <"$work/drive/FRAME.TXT" 2>/dev/null || true)
-[[ $line =~ ^frames\ ([0-9]+)\ ticks\ ([0-9]+)\ min\ ([0-9]+)\ max\ ([0-9]+) ]] ||
+[[ $line =~ ^frames\ ([0-9]+)\ ticks\ ([0-9]+)\ min\ ([0-9]+)\ max\ ([0-9]+)\ overhead\ [0-9]+\ copies\ ([0-9]+)\ bytes\ ([0-9]+)\ copyticks\ ([0-9]+) ]] ||
   { echo "dos_frame: the probe did not report (got '$line'); DOSBox said:" >&2; tail -n 5 "$work/dosbox.log" >&2; exit 1; }
 awk -v frames="${BASH_REMATCH[1]}" -v ticks="${BASH_REMATCH[2]}" -v lo="${BASH_REMATCH[3]}" \
-    -v hi="${BASH_REMATCH[4]}" -v cycles="$cycles" 'BEGIN {
+    -v hi="${BASH_REMATCH[4]}" -v copies="${BASH_REMATCH[5]}" -v bytes="${BASH_REMATCH[6]}" \
+    -v copy_ticks="${BASH_REMATCH[7]}" -v cycles="$cycles" 'BEGIN {
   hz = 1193182
   printf "star update per frame, %d frames at cycles=fixed %d:\n", frames, cycles
   printf "%-8s %10s %14s\n", "", "ms", "instructions"
   printf "%-8s %10.3f %14.0f\n", "mean", ticks / frames * 1000 / hz, ticks / frames * cycles * 1000 / hz
   printf "%-8s %10.3f %14.0f\n", "fastest", lo * 1000 / hz, lo * cycles * 1000 / hz
   printf "%-8s %10.3f %14.0f\n", "slowest", hi * 1000 / hz, hi * cycles * 1000 / hz
+  printf "title copies at the start: %d block moves, %d bytes, %.3f ms, %.0f instructions\n",
+         copies, bytes, copy_ticks * 1000 / hz, copy_ticks * cycles * 1000 / hz
 }'
