@@ -117,6 +117,15 @@ int main(int argc, char **argv)
     // GL texture, SDL would upload and present the whole window for each frame.
     if (strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A screen of 256 colours or fewer (SDL knows no format for it) cannot show the intro's own
+    // 256 beside anything else's.
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && SDL_BITSPERPIXEL(desktop.format) < 15) {
+        SDL_Quit();
+        say("valdorin: this screen's colour depth is not supported; valdorin needs 15 bits a pixel "
+            "or more\n");
+        return 1;
+    }
     video::Screen screen;
     std::string error;
     if (!screen.open(error)) {

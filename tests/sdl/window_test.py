@@ -2,7 +2,7 @@
 """window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
 
 usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
-CHECK is one of: no-display, title, title-16, keys, close, signals, no-resource, edges, wayland.
+CHECK is one of: no-display, depth-8, title, title-16, keys, close, signals, no-resource, edges, wayland.
 Each starts its own X server (none for no-display) and stops everything it started, whatever
 happens.
 """
@@ -184,13 +184,14 @@ class Run:
         with open(self.pacing_log) as f:
             return [tuple(int(v) for v in line.split()) for line in f if line.endswith("\n")]
 
-    def ended_with_one_line(self, what, words):
-        """Ended with status 1 and one line of its own on stderr naming what happened."""
+    def ended_with_one_line(self, what, words, others=()):
+        """Ended with status 1 and one line of its own on stderr naming what happened; `others`
+        are lines that libraries may print."""
         try:
             status = self.proc.wait(timeout=PATIENCE)
         except subprocess.TimeoutExpired:
             raise Failure("still running %d s after %s" % (PATIENCE, what))
-        lines = self.stderr().splitlines()
+        lines = [line for line in self.stderr().splitlines() if line not in others]
         check(status == 1, "exit status %d after %s; stderr: %r" % (status, what, self.stderr()))
         check(len(lines) == 1 and lines[0].startswith("valdorin: ") and words in lines[0],
               "after %s stderr should be one line saying %r: %r" % (what, words, self.stderr()))
@@ -521,11 +522,12 @@ def check_wayland(args):
     # Weston on the private X server; valdorin its Wayland client, as on a Wayland desktop.
     pixels, palette = title_frame(args)
     with xserver.Session(fbdir=True) as session:
-        _, env = xserver.start_weston(session)
+        weston, env = xserver.start_weston(session)
         # Weston draws its pointer into the picture: keep it in a corner, on the background.
         corner = [str(v - 1) for v in xserver.SCREEN]
         session.run(["xdotool", "mousemove"] + corner)
-        for end in ("key", "SIGTERM"):
+        # Losing the compositor ends the run as losing the X server does, never as a success.
+        for end in ("key", "SIGTERM", "compositor killed"):
             run = Run(session, args, env)
             try:
                 geom = xserver.wait_for(lambda: run.running() and wayland_geometry(session),
@@ -538,8 +540,14 @@ def check_wayland(args):
                 check_title_shown(session, run, pixels, palette, "Wayland", row_step=5, geom=geom)
                 if end == "key":
                     session.run(["xdotool", "key", "space"])
-                else:
+                elif end == "SIGTERM":
                     run.proc.send_signal(signal.SIGTERM)
+                else:
+                    weston.kill()
+                    weston.wait()
+                    run.ended_with_one_line("Weston was killed", "Wayland compositor",
+                                            LIBDECOR_WITHOUT_PLUGINS)
+                    continue
                 run.ended_cleanly("a %s on Wayland" % end, LIBDECOR_WITHOUT_PLUGINS)
             finally:
                 if run.running():
@@ -574,6 +582,18 @@ def check_no_display(args):
             check(r.stdout == "", "DISPLAY %s: output %r" % (name, r.stdout))
 
 
+def check_depth_8(args):
+    # A screen SDL cannot draw on is named for what it is, not taken for no display at all.
+    with xserver.Session(depth=8) as session, \
+            tempfile.TemporaryDirectory(prefix="valdorin-depth8-") as d:
+        shutil.copy(args.resource, os.path.join(d, "VALDORIN.EXE"))
+        r = subprocess.run([args.valdorin], cwd=d, env=session.env(), capture_output=True,
+                           text=True, stdin=subprocess.DEVNULL, timeout=PATIENCE * 2)
+        check(r.returncode == 1, "an 8-bit screen: exit status %d, not 1" % r.returncode)
+        check(r.stderr == "valdorin: this screen's colour depth is not supported; valdorin needs "
+              "15 bits a pixel or more\n", "an 8-bit screen: stderr %r" % r.stderr)
+
+
 def check_no_resource(args):
     # The message goes to standard output, and nowhere else when that is closed: not into the X
     # connection, which would otherwise get descriptor 1 (and hang the exit in XSync). Standard
@@ -598,10 +618,33 @@ def check_no_resource(args):
             cause = "valdorin: VALDORIN.EXE: No such file or directory\n"
             check(messages == cause, "%s: stderr %r, not %r" % (name, messages, cause))
 
+        # Started from a launcher or a file manager, with every standard stream on the null
+        # device, the same words come in a message box; dismissing it ends the run with status 1.
+        proc = session.start([args.valdorin], cwd=d, env=session.env(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # SDL names its box in UTF-8 only, which xdotool's search does not read.
+            def message_box():
+                tree = session.run(["xwininfo", "-root", "-tree"])
+                return [line.split()[0] for line in tree.splitlines()
+                        if '"VALDORIN":' in line] or proc.poll() is not None
+            box = xserver.wait_for(message_box, PATIENCE)
+            check(box and box is not True, "no message box with nobody to read the streams")
+            press(session, box[0], "Return")
+            status = proc.wait(timeout=PATIENCE)
+            check(status == 1, "exit status %d after the message box, not 1" % status)
+        except subprocess.TimeoutExpired:
+            raise Failure("still running %d s after the message box was dismissed" % PATIENCE)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+
 
 CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
           "keys": check_keys, "edges": check_edges, "wayland": check_wayland,
-          "close": check_close, "signals": check_signals, "no-resource": check_no_resource}
+          "close": check_close, "signals": check_signals, "no-resource": check_no_resource,
+          "depth-8": check_depth_8}
 
 
 def run_check(checks, args):
