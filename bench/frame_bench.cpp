@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "C/VDLDR.h"
+#include "display/redraw.h"
+#include "display/vga.h"
 #include "headless/headless.h"
 #include "host/loader.h"
 #include "host/machine.h"
-#include "display/vga.h"
-#include "display/redraw.h"
 
 namespace {
 

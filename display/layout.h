@@ -14,7 +14,7 @@
 namespace layout {
 
 constexpr int FRAME_W = vga::FRAME_W, FRAME_H = vga::FRAME_H;  // the mode's pixels
-constexpr int SHOWN_W = 320, SHOWN_H = 240;  // the same picture in square pixels
+constexpr int SHOWN_W = 320, SHOWN_H = 240;                    // the same picture in square pixels
 
 struct Size {
     int w, h;

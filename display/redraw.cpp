@@ -71,8 +71,8 @@ void Picture::draw_all(const uint8_t *frame, Target target) const
     render(frame, target, 0, 0, size_.w, size_.h);
 }
 
-void Picture::draw_runs(const uint8_t *frame, const std::vector<present::Run> &runs,
-                        Target target, std::vector<layout::Rect> &sent) const
+void Picture::draw_runs(const uint8_t *frame, const std::vector<present::Run> &runs, Target target,
+                        std::vector<layout::Rect> &sent) const
 {
     const size_t first = sent.size();
     for (const present::Run &run : runs) {
@@ -81,8 +81,9 @@ void Picture::draw_runs(const uint8_t *frame, const std::vector<present::Run> &r
         if (ys.first > ys.last || xa.first > xb.last)
             continue;  // no output pixel samples these
         render(frame, target, xa.first, ys.first, xb.last + 1, ys.last + 1);
-        add_merged(sent, first,
-                   layout::Rect{xa.first, ys.first, xb.last + 1 - xa.first, ys.last + 1 - ys.first});
+        add_merged(
+            sent, first,
+            layout::Rect{xa.first, ys.first, xb.last + 1 - xa.first, ys.last + 1 - ys.first});
     }
 }
 

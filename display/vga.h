@@ -19,10 +19,10 @@ typedef std::array<Rgb, 256> Palette;
 
 // What the display shows at a moment: handed to a frontend, valid during the call.
 struct Display {
-    uint8_t mode;           // BIOS video mode (13h: 320 x 200 x 256)
-    bool refresh;           // false while refresh is off: the screen is black
-    const uint8_t *frame;   // the FRAME_BYTES at A000:0000
-    const Palette *dac;     // the colour registers
+    uint8_t mode;          // BIOS video mode (13h: 320 x 200 x 256)
+    bool refresh;          // false while refresh is off: the screen is black
+    const uint8_t *frame;  // the FRAME_BYTES at A000:0000
+    const Palette *dac;    // the colour registers
 };
 
 // Input status 1 (port 3DAh): this bit is set while the display is in vertical retrace.

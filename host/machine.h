@@ -102,9 +102,9 @@ public:
     // The program itself only learns that the open failed, as under DOS; a desktop program tells
     // its user why.
     const std::string &open_failure() const;
-    int exit_status() const;            // -1 while running or before the first run
-    size_t open_files() const;          // DOS handles open
-    size_t memory_blocks() const;       // farmalloc blocks not given back
+    int exit_status() const;       // -1 while running or before the first run
+    size_t open_files() const;     // DOS handles open
+    size_t memory_blocks() const;  // farmalloc blocks not given back
 
 private:
     std::unique_ptr<State> s_;

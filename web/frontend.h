@@ -25,7 +25,7 @@ private:
     present::Retrace retrace_;
     present::Shown shown_;
     std::vector<present::Run> runs_;
-    std::array<uint32_t, 256> colour_{};                // the colour registers as canvas pixels
+    std::array<uint32_t, 256> colour_{};               // the colour registers as canvas pixels
     std::array<uint32_t, vga::FRAME_BYTES> pixels_{};  // the frame as the canvas shows it
     // The rectangles of the frame drawn since the page last showed it, four numbers each: x, y,
     // width and height.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../host/loader.h"
 #include "../display/layout.h"
+#include "../host/loader.h"
 #include "frontend.h"
 #include "resource.h"
 #include "textscreen.h"

@@ -10,7 +10,6 @@
 
 using present::Draw;
 
-
 namespace {
 
 TEST(Retrace, PollsAlternateAndTheBeginningOneCarriesTheEdge)
