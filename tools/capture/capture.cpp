@@ -14,9 +14,9 @@
 #include <string>
 #include <utility>
 
+#include "../../display/vga.h"
 #include "../../headless/headless.h"
 #include "../../host/loader.h"
-#include "../../display/vga.h"
 #include "../../os/streams.h"
 #include "../output_file.h"
 #include "../png/indexed_png.h"
