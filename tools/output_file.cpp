@@ -1,4 +1,4 @@
-// output_file.cpp - a named output written whole or not at all, through a temporary file.
+// output_file.cpp - a named output written whole or not at all, through a temporary file (POSIX).
 #include "output_file.h"
 
 #include <limits.h>

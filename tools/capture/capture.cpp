@@ -1,5 +1,5 @@
 // capture.cpp - valdorin-capture: runs the intro on the headless PC, in the current directory, and
-// writes its frames as raw bytes or the last one as a PNG.
+// writes its frames as raw bytes or the last one as a PNG. A native tool for POSIX systems.
 //
 // A named output is written whole or not at all (see output_file.h); a FIFO or a device is written
 // directly, and "-" is standard output. The intro's messages go to standard output as it prints
