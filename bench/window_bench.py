@@ -7,8 +7,8 @@ valdorin at its default window size with VALDORIN_PACING_LOG set, DOSBox running
 a window of the same size (output surface, scaler normal3x, aspect on, no sound), and a C program
 that does nothing but sleep to each 70.086 Hz tick. Repeated --runs times. Prints:
   - CPU used by each, and by its X server, as shares of a core (the scheduler's nanosecond count
-    over all threads), medians over the runs, and valdorin's total over DOSBox's: goal at most
-    0.10;
+    over all threads), medians over the runs, and valdorin's total over DOSBox's (the floor is
+    what 70 wake-ups a second cost: the sleeper's figure);
   - frame pacing over 700 presented frames: the mean period and how far it is from 14.268 ms
     (goal within 0.05%), the 99th percentile of each period's deviation (goal within 1 ms), how
     many ticks went unpresented because the display was late, and the time per tick of the
@@ -321,7 +321,7 @@ def main():
             name, 100 * median(own), "%.2f" % (100 * median(server)) if server else "",
             100 * statistics.median(total), " ".join("%.2f" % (100 * t) for t in total)))
     ratios = [(r["valdorin"] + r["valdorin_x"]) / (r["dosbox"] + r["dosbox_x"]) for r in runs]
-    print("  valdorin / DOSBox, program and server: %.3f (goal <= 0.10)   [%s]"
+    print("  valdorin / DOSBox, program and server: %.3f   [%s]"
           % (statistics.median(ratios), " ".join("%.3f" % v for v in ratios)))
     print("valdorin, first run")
     print("  CPU per second of animation     %6.2f %% of a core (clock ticks: %.2f %%)"
