@@ -29,7 +29,10 @@ typedef std::vector<uint8_t> Bytes;
 
 using layout::FILE_SIZE;
 using layout::PROGRAM_SLOT;
-const int LOGO_W = 108, LOGO_H = 43, PANEL_W = 179, PANEL_H = 59;
+using layout::LOGO_H;
+using layout::LOGO_W;
+using layout::PANEL_H;
+using layout::PANEL_W;
 
 struct Failure : std::runtime_error {
     Failure(const std::string &file, const std::string &problem)

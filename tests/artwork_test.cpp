@@ -28,7 +28,10 @@ using layout::FILE_SIZE;
 using layout::LOGO_AT;
 using layout::PALETTE_AT;
 using layout::PANEL_AT;
-const int LOGO_W = 108, LOGO_H = 43, PANEL_W = 179, PANEL_H = 59;
+using layout::LOGO_H;
+using layout::LOGO_W;
+using layout::PANEL_H;
+using layout::PANEL_W;
 
 const Bytes &exe()
 {

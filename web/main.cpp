@@ -7,6 +7,7 @@
 
 #include "../display/layout.h"
 #include "../host/loader.h"
+#include "../resources/fit.h"
 #include "frontend.h"
 #include "resource.h"
 #include "textscreen.h"
@@ -22,6 +23,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *valdorin_resource(size_t size)
     file.assign(size, 0);
     file.shrink_to_fit();
     return file.data();
+}
+
+// What keeps the page's VALDORIN.EXE from being the intro's file, as the end of a sentence, or ""
+// (resources/fit.h). Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *valdorin_resource_unfit()
+{
+    static std::string why;
+    const std::vector<uint8_t> &file = resource::bytes();
+    why = layout::unfit(file.data(), file.size());
+    return why.c_str();
 }
 
 // Runs the intro from a fresh program load, reading the page's VALDORIN.EXE (resource.h),

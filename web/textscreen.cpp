@@ -79,17 +79,40 @@ private:
 
 }  // namespace
 
+std::vector<std::string> wrap(const std::string &line)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (line.size() - at > (size_t)COLS) {
+        // The last space that leaves at most COLS before it; a word longer than a row is cut.
+        size_t space = line.rfind(' ', at + COLS);
+        size_t end = space != std::string::npos && space > at ? space : at + COLS;
+        std::string row = line.substr(at, end - at);
+        row.erase(row.find_last_not_of(' ') + 1);
+        out.push_back(row);
+        at = end;
+        while (at < line.size() && line[at] == ' ')
+            at++;
+    }
+    out.push_back(line.substr(at));
+    return out;
+}
+
 std::vector<std::string> compose(const std::string &output, const std::vector<std::string> &footer)
 {
     Screen s;
     for (char c : output)
         s.write((unsigned char)c);
     s.skip_line();
-    for (size_t i = 0; i < footer.size(); i++) {
-        if (i > 0)
-            s.write('\n');
-        for (char c : footer[i].substr(0, COLS))
-            s.write((unsigned char)c);
+    bool first = true;
+    for (const std::string &line : footer) {
+        for (const std::string &row : wrap(line)) {
+            if (!first)
+                s.write('\n');
+            first = false;
+            for (char c : row)
+                s.write((unsigned char)c);
+        }
     }
     return s.rows();
 }

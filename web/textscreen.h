@@ -13,8 +13,12 @@ constexpr int COLS = 80, ROWS = 25;
 // left as the console writes standard output (CR, LF, tab stops every 8 columns, backspace,
 // wrapping after column 80, scrolling at the bottom; any other control or non-ASCII byte shows as a
 // '?'), then, one blank line below it (unless the output left the cursor on the top line's start),
-// each line of `footer`, cut to 80 columns.
+// each line of `footer`, wrapped as wrap() does.
 std::vector<std::string> compose(const std::string &output, const std::vector<std::string> &footer);
+
+// `line` as rows of at most 80 columns, broken at spaces (which the break swallows); a word longer
+// than a row is cut at the row's end.
+std::vector<std::string> wrap(const std::string &line);
 
 }  // namespace textscreen
 

@@ -1,5 +1,6 @@
-// browser.js - starts Debian's headless Chromium for the page's tests and benchmark: every flag
-// the browser starts with is here.
+// browser.js - starts the browsers the page is tested and measured in, headless: Debian's
+// Chromium over the DevTools protocol and Debian's Firefox ESR over WebDriver BiDi. Every flag a
+// browser starts with is here.
 'use strict';
 
 const fs = require('fs');
@@ -7,7 +8,11 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const CHROMIUM = process.env.VALDORIN_CHROMIUM || '/usr/bin/chromium';
+const ENGINES = ['chromium', 'firefox'];
+const EXECUTABLES = {
+    chromium: process.env.VALDORIN_CHROMIUM || '/usr/bin/chromium',
+    firefox: process.env.VALDORIN_FIREFOX || '/usr/bin/firefox-esr',
+};
 
 // Without the flags that stop background networking, Chromium's start-up reaches out to the
 // network for updates, sync and field trials; where there is no network it waits on those.
@@ -26,9 +31,7 @@ const FLAGS = [
     '--hide-scrollbars',
 ];
 
-// Starts a browser with a fresh profile, whose pages have a viewport of `width` x `height` CSS
-// pixels at one device pixel each. close() stops it and removes the profile.
-async function launch({width = 1600, height = 1200, extraFlags = []} = {}) {
+async function launchChromium(width, height, extraFlags) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'valdorin-chromium-'));
     const args = FLAGS.concat([`--user-data-dir=${profile}`, `--window-size=${width},${height}`],
                               extraFlags);
@@ -37,7 +40,7 @@ async function launch({width = 1600, height = 1200, extraFlags = []} = {}) {
     let browser;
     try {
         browser = await puppeteer.launch({
-            executablePath: CHROMIUM,
+            executablePath: EXECUTABLES.chromium,
             headless: true,
             ignoreDefaultArgs: true,
             args: args.concat(['--remote-debugging-pipe', 'about:blank']),
@@ -60,4 +63,36 @@ async function launch({width = 1600, height = 1200, extraFlags = []} = {}) {
     return browser;
 }
 
-module.exports = {launch, FLAGS, CHROMIUM};
+// Puppeteer makes Firefox's profile itself, with its preferences against updates, telemetry and
+// first-run pages, and removes it on close.
+async function launchFirefox(width, height) {
+    return puppeteer.launch({
+        browser: 'firefox',
+        executablePath: EXECUTABLES.firefox,
+        headless: true,
+        args: [`--width=${width}`, `--height=${height}`],
+        defaultViewport: {width, height, deviceScaleFactor: 1},
+        timeout: 60000,
+    });
+}
+
+// Starts `engine` with a fresh profile, and returns it with its first page, whose viewport is
+// `width` x `height` CSS pixels at one device pixel each. close() stops the browser and removes
+// the profile.
+async function launch({engine = 'chromium', width = 1600, height = 1200, extraFlags = []} = {}) {
+    if (!ENGINES.includes(engine))
+        throw new Error(`no browser engine "${engine}": one of ${ENGINES.join(', ')}`);
+    const browser = engine === 'firefox' ? await launchFirefox(width, height)
+                                         : await launchChromium(width, height, extraFlags);
+    try {
+        const page = (await browser.pages())[0] || await browser.newPage();
+        // Firefox's first page does not take the default viewport on its own.
+        await page.setViewport({width, height, deviceScaleFactor: 1});
+        return {browser, page};
+    } catch (err) {
+        await browser.close();
+        throw err;
+    }
+}
+
+module.exports = {launch, ENGINES, EXECUTABLES, FLAGS};

@@ -11,7 +11,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {launch} = require('./browser.js');
+const {launch, ENGINES} = require('./browser.js');
 const {readPng} = require('./png.js');
 
 const FRAME_W = 320, FRAME_H = 200, FRAME_BYTES = FRAME_W * FRAME_H;
@@ -98,12 +98,11 @@ function matchFrame(colours, frames) {
 // then closes everything, whatever happens.
 async function withPage(args, body, {beforeLoad, width = 1600, height = 1200} = {}) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valdorin-web-'));
-    const browser = await launch({width, height});
+    const {browser, page} = await launch({engine: args.engine, width, height});
     const errors = [];
     try {
         const file = path.join(dir, 'valdorin.html');
         fs.copyFileSync(args.page, file);
-        const page = (await browser.pages())[0] || await browser.newPage();
         page.on('pageerror', (err) => errors.push(err.message));
         if (beforeLoad)
             await beforeLoad(page);
@@ -401,12 +400,16 @@ const CHECKS = {
 };
 
 function parse(argv) {
-    const args = {check: argv[0]};
-    for (let i = 1; i + 1 < argv.length; i += 2)
-        args[argv[i].replace(/^--/, '')] = path.resolve(argv[i + 1]);
-    if (!CHECKS[args.check] || !args.page || !args.capture || !args.resource) {
+    const args = {check: argv[0], engine: 'chromium'};
+    for (let i = 1; i + 1 < argv.length; i += 2) {
+        const name = argv[i].replace(/^--/, '');
+        args[name] = name === 'engine' ? argv[i + 1] : path.resolve(argv[i + 1]);
+    }
+    if (!CHECKS[args.check] || !ENGINES.includes(args.engine) || !args.page || !args.capture ||
+        !args.resource) {
         console.error('usage: page_test.js ' + Object.keys(CHECKS).join('|') +
-                      ' --page HTML --capture PATH --resource PATH');
+                      ' [--engine ' + ENGINES.join('|') + '] --page HTML --capture PATH' +
+                      ' --resource PATH');
         process.exit(2);
     }
     return args;
@@ -417,10 +420,10 @@ async function main() {
     try {
         await CHECKS[args.check](args);
     } catch (err) {
-        console.log(`FAIL ${args.check}: ${err instanceof Failure ? err.message : err.stack}`);
+        console.log(`FAIL ${args.engine} ${args.check}: ${err instanceof Failure ? err.message : err.stack}`);
         process.exit(1);
     }
-    console.log(`ok ${args.check}`);
+    console.log(`ok ${args.engine} ${args.check}`);
 }
 
 main();

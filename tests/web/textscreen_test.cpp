@@ -36,7 +36,11 @@ TEST(TextScreen, PutsOutputThenFooter)
          {{0, repeat('a', 80)}, {1, "a"}, {3, "f"}}},
         {"a full row then a newline", repeat('b', 80) + "\n", {"f"},
          {{0, repeat('b', 80)}, {2, "f"}}},
-        {"a footer line is cut to 80", "", {repeat('c', 90)}, {{0, repeat('c', 80)}}},
+        {"a footer word longer than a row is cut", "", {repeat('c', 90)},
+         {{0, repeat('c', 80)}, {1, repeat('c', 10)}}},
+        {"a footer line wraps at a space", "",
+         {"Not run: " + repeat('w', 70) + " is a folder.", "run again"},
+         {{0, "Not run: " + repeat('w', 70)}, {1, "is a folder."}, {2, "run again"}}},
     };
     // clang-format on
     for (const Case &c : cases) {
@@ -45,6 +49,24 @@ TEST(TextScreen, PutsOutputThenFooter)
             want[(size_t)r.first] = r.second;
         EXPECT_EQ(textscreen::compose(c.output, c.footer), want) << c.what;
     }
+}
+
+TEST(TextScreen, WrapsAtSpaces)
+{
+    // clang-format off
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"", {""}},
+        {repeat('a', 80), {repeat('a', 80)}},
+        {repeat('a', 79) + " b", {repeat('a', 79), "b"}},
+        {repeat('a', 80) + " b", {repeat('a', 80), "b"}},
+        {repeat('a', 40) + "   " + repeat('b', 40), {repeat('a', 40), repeat('b', 40)}},
+        {"x " + repeat('a', 85), {"x", repeat('a', 80), repeat('a', 5)}},
+        {repeat('a', 200), {repeat('a', 80), repeat('a', 80), repeat('a', 40)}},
+        {"short words " + repeat('w', 70) + " end", {"short words", repeat('w', 70) + " end"}},
+    };
+    // clang-format on
+    for (const auto &c : cases)
+        EXPECT_EQ(textscreen::wrap(c.first), c.second) << c.first;
 }
 
 TEST(TextScreen, ScrollsAtTheBottom)
