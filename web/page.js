@@ -1,6 +1,6 @@
 // page.js - the page around the intro: the canvas the picture goes to, the display clock's timer,
-// keys and taps, full screen, the text screen after a run, dropped files, and a readable line
-// whenever the intro cannot start.
+// keys and taps, full screen, a hint of what to do, the text screen after a run (on a phone too,
+// and for screen readers), dropped files, and a readable line whenever the intro cannot start.
 //
 // The picture: the wasm side sends each changed frame as 320 x 200 RGBA pixels. They go to a
 // canvas of that size off the page, which is drawn, nearest, onto the page's canvas at whole
@@ -13,9 +13,13 @@ var Page = (function () {
     var MAX_FILE = 1024 * 1024;
     var RUN_AGAIN = 'Press Enter, or click or tap, to run VALDORIN again.';
     var LOG_LENGTH = 1 << 15;  // tick log entries kept for a run: over seven minutes
+    var HINT_MS = 4000;        // how long the hint stays after a run starts or the pointer moves
+    var DOUBLE_TAP_MS = 300;   // a second tap within this is a double tap, not two taps
+    var MIN_LETTER_PX = 12;    // below this the text screen leaves the 4:3 area and wraps instead
 
     var screen = document.getElementById('screen');
     var text = document.getElementById('text');
+    var hint = document.getElementById('hint');
     var status = document.getElementById('status');
     var frame = document.createElement('canvas');
     frame.width = FRAME_W;
@@ -25,9 +29,17 @@ var Page = (function () {
 
     var state = 'starting';  // then 'running' and 'text' by turns, or 'failed' for good
     var key = false;         // a key or a tap has come since this run began
+    var down = new Set();    // the keys held now, by code
+    var heldAtStart = new Set();  // keys down when this run began: their repeats do not end it
     var pressOnText = false; // the pointer went down on the text screen: its click runs again
+    var lastPointer = '';    // the kind of the last pointer that went down: mouse, touch or pen
+    var tapTimer = 0;        // a tap waiting to see whether a second one makes it a double tap
+    var hintTimer = 0;
     var dropped = null;      // the bytes of a dropped file, to be the next run's VALDORIN.EXE
     var resource = null;     // the bytes of the file each run reads once one was dropped
+    var resourceName = '';   // its name; '' for the built-in file
+    var droppedName = '';
+    var unfit = '';          // why that file cannot be the intro's file, or ''
     var image = null;        // the program's memory as loaded: each run starts from it, as DOS
                              // loads a program afresh for each run
     var notice = '';         // a line for the text screen: why a dropped file was not taken
@@ -43,6 +55,7 @@ var Page = (function () {
         if (state === 'failed')
             return;  // the first reason is the one worth reading
         state = 'failed';
+        hideHint();
         screen.style.display = text.style.display = 'none';
         status.style.display = 'block';
         status.textContent = 'VALDORIN cannot run here: ' + why;
@@ -66,13 +79,10 @@ var Page = (function () {
         var h = Math.max(1, Math.round(window.innerHeight * ratio));
         var at = Module._valdorin_layout(w, h) >> 2;
         area = Array.prototype.slice.call(HEAP32, at, at + 6);
-        var boxes = [screen.style, text.style];
-        for (var i = 0; i < boxes.length; i++) {
-            boxes[i].left = area[0] / ratio + 'px';
-            boxes[i].top = area[1] / ratio + 'px';
-            boxes[i].width = area[2] / ratio + 'px';
-            boxes[i].height = area[3] / ratio + 'px';
-        }
+        screen.style.left = area[0] / ratio + 'px';
+        screen.style.top = area[1] / ratio + 'px';
+        screen.style.width = area[2] / ratio + 'px';
+        screen.style.height = area[3] / ratio + 'px';
         if (screen.width !== FRAME_W * area[4] || screen.height !== FRAME_H * area[5]) {
             screen.width = FRAME_W * area[4];
             screen.height = FRAME_H * area[5];
@@ -81,12 +91,24 @@ var Page = (function () {
         fitText(ratio);
     }
 
-    // 25 lines of 80 columns filling the 4:3 area, as the text mode fills the monitor.
+    // 25 lines of 80 columns filling the 4:3 area, as the text mode fills the monitor. Where that
+    // makes the letters too small to read (a phone upright), the lines fill the viewport's width at
+    // a readable size instead, wrapped at spaces where they do not fit.
     function fitText(ratio) {
         var lineHeight = area[3] / ratio / 25;
+        var narrow = lineHeight * 0.85 < MIN_LETTER_PX;
+        text.classList.toggle('narrow', narrow);
+        text.style.transform = 'none';
+        if (narrow) {
+            text.style.left = text.style.top = text.style.width = text.style.height = '';
+            text.style.fontSize = text.style.lineHeight = '';
+            return;
+        }
+        text.style.left = area[0] / ratio + 'px';
+        text.style.top = area[1] / ratio + 'px';
+        text.style.height = area[3] / ratio + 'px';
         text.style.fontSize = lineHeight * 0.85 + 'px';
         text.style.lineHeight = lineHeight + 'px';
-        text.style.transform = 'none';
         text.style.width = 'auto';
         var probe = document.createElement('span');
         probe.textContent = '0'.repeat(80);
@@ -104,6 +126,32 @@ var Page = (function () {
     }
 
     window.addEventListener('resize', fit);
+
+    // ---- The hint ----------------------------------------------------------------------------------
+
+    // What a visitor can do, shown as a run starts and whenever the mouse moves, then gone: over
+    // the picture (a page element, never drawn into it), out of the way of whoever watches.
+    function showHint() {
+        if (state !== 'running')
+            return;
+        var touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+        hint.textContent = touch ? 'Tap to end the intro. Double tap: full screen.'
+                                 : 'Any key ends the intro. Alt+Enter or a double click: full ' +
+                                   'screen. Drop a VALDORIN.EXE here to run it.';
+        hint.classList.remove('gone');
+        clearTimeout(hintTimer);
+        hintTimer = setTimeout(hideHint, HINT_MS);
+    }
+
+    function hideHint() {
+        clearTimeout(hintTimer);
+        hint.classList.add('gone');
+    }
+
+    window.addEventListener('pointermove', function (e) {
+        if (e.pointerType !== 'touch')
+            showHint();
+    });
 
     // ---- Full screen ----------------------------------------------------------------------------
 
@@ -135,13 +183,17 @@ var Page = (function () {
         return EXTENDED.indexOf(e.key) >= 0;
     }
 
+    // A run ends on a new press only: a key still held from before the run began (the Enter that
+    // started it) does not end it by repeating, until it is let go and pressed again.
     window.addEventListener('keydown', function (e) {
+        down.add(e.code);
         if (e.altKey && e.key === 'Enter') {
             e.preventDefault();
             if (!e.repeat)
                 toggleFullScreen();
         } else if (state === 'running' && reachesIntro(e)) {
-            key = true;
+            if (!e.repeat || !heldAtStart.has(e.code))
+                key = true;
             // The browser's own keys (Ctrl+R, F5, ...) still do their work.
             if (!e.ctrlKey && !e.metaKey && !/^F\d/.test(e.key))
                 e.preventDefault();
@@ -150,13 +202,43 @@ var Page = (function () {
             start();
         }
     });
+    window.addEventListener('keyup', function (e) {
+        down.delete(e.code);
+        heldAtStart.delete(e.code);
+    });
+    window.addEventListener('blur', function () {
+        down.clear();  // the keys let go meanwhile send their keyup elsewhere
+        heldAtStart.clear();
+    });
 
-    // A tap is a key (a phone has no keyboard); a mouse button is not, so a double click can
-    // toggle full screen. A click or tap that began on the text screen runs the intro again.
+    // A tap is a key (a phone has no keyboard), and at the text screen it runs the intro again; a
+    // double tap toggles full screen and does nothing else, so a tap waits a moment to see whether
+    // a second follows. A mouse button is not a key, so a double click can toggle full screen; a
+    // click that began on the text screen runs the intro again.
     window.addEventListener('pointerdown', function (e) {
-        pressOnText = state === 'text';
-        if (state === 'running' && e.pointerType === 'touch')
-            key = true;
+        lastPointer = e.pointerType;
+        pressOnText = state === 'text' && e.pointerType !== 'touch';
+    });
+    window.addEventListener('pointerup', function (e) {
+        if (e.pointerType !== 'touch' || !e.isPrimary)
+            return;
+        if (tapTimer) {
+            clearTimeout(tapTimer);
+            tapTimer = 0;
+            toggleFullScreen();
+            return;
+        }
+        tapTimer = setTimeout(function () {
+            tapTimer = 0;
+            if (state === 'running')
+                key = true;
+            else if (state === 'text')
+                start();
+        }, DOUBLE_TAP_MS);
+    });
+    window.addEventListener('pointercancel', function () {
+        clearTimeout(tapTimer);  // the browser took the touch over: a pinch or a scroll
+        tapTimer = 0;
     });
     window.addEventListener('click', function () {
         if (state === 'text' && pressOnText)
@@ -165,7 +247,8 @@ var Page = (function () {
     });
     window.addEventListener('dblclick', function (e) {
         e.preventDefault();
-        toggleFullScreen();
+        if (lastPointer !== 'touch')
+            toggleFullScreen();
     });
 
     // ---- Dropped files --------------------------------------------------------------------------
@@ -179,22 +262,36 @@ var Page = (function () {
         var file = e.dataTransfer.files[0];
         if (!file || state === 'failed' || state === 'starting')
             return;
+        var name = quoted(file.name);
+        var item = e.dataTransfer.items && e.dataTransfer.items[0];
+        var entry = item && item.webkitGetAsEntry && item.webkitGetAsEntry();
+        if (entry && entry.isDirectory) {
+            refuse('Not run: ' + name + ' is a folder, not a file.');
+            return;
+        }
         if (file.size > MAX_FILE) {
-            refuse('Not run: the dropped file is ' + file.size.toLocaleString('en') +
+            refuse('Not run: the dropped file ' + name + ' is ' + file.size.toLocaleString('en') +
                    ' bytes, more than 1 MiB.');
             return;
         }
         file.arrayBuffer().then(function (bytes) {
             dropped = new Uint8Array(bytes);
+            droppedName = file.name;
             notice = '';
             if (state === 'running')
                 key = true;  // this run ends, and the next one starts with the file
             else if (state === 'text')
                 start();
         }, function (err) {
-            refuse('Not run: the dropped file cannot be read (' + err.message + ').');
+            refuse('Not run: the dropped file ' + name + ' cannot be read (' + err.message + ').');
         });
     });
+
+    // A file's name in quotes, as the text screen can show it: one '?' for each letter beyond ASCII.
+    function quoted(name) {
+        return '"' + Array.from(name, function (c) { return /^[ -~]$/.test(c) ? c : '?'; })
+            .join('') + '"';
+    }
 
     // The reason goes on the text screen: a run in progress ends as on a key.
     function refuse(why) {
@@ -209,23 +306,30 @@ var Page = (function () {
 
     function start() {
         HEAPU8.set(image);
-        if (dropped) {
+        var fresh = dropped !== null;
+        if (fresh) {
             resource = dropped;
+            resourceName = droppedName;
             dropped = null;
         }
         if (resource)
             HEAPU8.set(resource, Module._valdorin_resource(resource.length));
+        if (fresh)
+            unfit = ccall('valdorin_resource_unfit', 'string', [], []);
         state = 'running';
         key = false;
+        heldAtStart = new Set(down);
         notice = '';
         runs++;
         log = [];
         frameContext.fillStyle = '#000';
         frameContext.fillRect(0, 0, FRAME_W, FRAME_H);
-        text.style.display = status.style.display = 'none';
+        status.style.display = 'none';
+        text.replaceChildren();  // emptied, so that the next text screen is announced afresh
         screen.style.display = 'block';
         fit();
         draw();
+        showHint();
         ccall('valdorin_run', 'number', [], [], {async: true}).then(function () {
             if (state !== 'running')
                 return;
@@ -238,12 +342,36 @@ var Page = (function () {
         });
     }
 
+    // The PC's text screen, below what the program printed: which dropped file the run read and
+    // whether it can be the intro's file at all, why a dropped file was not taken, how to run
+    // again. Its rows go into a live region, so that a screen reader says the run has ended and
+    // reads them; the empty rows are left out of what it reads.
     function showText() {
         state = 'text';
-        var footer = notice ? notice + '\n' + RUN_AGAIN : RUN_AGAIN;
-        text.textContent = ccall('valdorin_text_screen', 'string', ['string'], [footer]);
+        hideHint();
+        var footer = [];
+        if (resourceName) {
+            footer.push('The dropped file ' + quoted(resourceName) + ' was VALDORIN.EXE for this run.');
+            if (unfit)
+                footer.push('It cannot be the intro\'s file: ' + unfit + '.');
+        }
+        if (notice)
+            footer.push(notice);
+        footer.push(RUN_AGAIN);
+        var rows = ccall('valdorin_text_screen', 'string', ['string'], [footer.join('\n')]);
+        var said = document.createElement('p');
+        said.className = 'unseen';
+        said.textContent = 'VALDORIN has ended. The screen reads:';
+        var children = [said];
+        rows.split('\n').forEach(function (row) {
+            var line = document.createElement('div');
+            line.textContent = row;
+            if (!row)
+                line.setAttribute('aria-hidden', 'true');
+            children.push(line);
+        });
         screen.style.display = 'none';
-        text.style.display = 'block';
+        text.replaceChildren.apply(text, children);
         fit();
     }
 
