@@ -65,29 +65,34 @@ async function launchChromium(width, height, extraFlags) {
 
 // Puppeteer makes Firefox's profile itself, with its preferences against updates, telemetry and
 // first-run pages, and removes it on close.
-async function launchFirefox(width, height) {
+async function launchFirefox(width, height, javaScript) {
     return puppeteer.launch({
         browser: 'firefox',
         executablePath: EXECUTABLES.firefox,
         headless: true,
         args: [`--width=${width}`, `--height=${height}`],
+        extraPrefsFirefox: javaScript ? {} : {'javascript.enabled': false},
         defaultViewport: {width, height, deviceScaleFactor: 1},
         timeout: 60000,
     });
 }
 
 // Starts `engine` with a fresh profile, and returns it with its first page, whose viewport is
-// `width` x `height` CSS pixels at one device pixel each. close() stops the browser and removes
-// the profile.
-async function launch({engine = 'chromium', width = 1600, height = 1200, extraFlags = []} = {}) {
+// `width` x `height` CSS pixels at one device pixel each; with `javaScript` false, pages run no
+// script of their own (Firefox switches it off for the whole browser, as BiDi has no call for it).
+// close() stops the browser and removes the profile.
+async function launch({engine = 'chromium', width = 1600, height = 1200, extraFlags = [],
+                       javaScript = true} = {}) {
     if (!ENGINES.includes(engine))
         throw new Error(`no browser engine "${engine}": one of ${ENGINES.join(', ')}`);
-    const browser = engine === 'firefox' ? await launchFirefox(width, height)
+    const browser = engine === 'firefox' ? await launchFirefox(width, height, javaScript)
                                          : await launchChromium(width, height, extraFlags);
     try {
         const page = (await browser.pages())[0] || await browser.newPage();
         // Firefox's first page does not take the default viewport on its own.
         await page.setViewport({width, height, deviceScaleFactor: 1});
+        if (!javaScript && engine === 'chromium')
+            await page.setJavaScriptEnabled(false);
         return {browser, page};
     } catch (err) {
         await browser.close();

@@ -1,10 +1,13 @@
 #!/usr/bin/env node
-// page_test.js - the web page in headless Chromium: what it shows beside the headless PC, its pace,
-// which keys end it, the text screen, running again, dropped files, and a browser without wasm.
+// page_test.js - the web page in headless Chromium and Firefox: what it shows beside the headless
+// PC, its pace, which keys end it, the hint, the text screen, running again, dropped files, what a
+// screen reader gets, a phone, and a browser without wasm.
 //
-// usage: node page_test.js CHECK --page valdorin.html --capture valdorin-capture --resource EXE
+// usage: node page_test.js CHECK [--engine chromium|firefox] --page valdorin.html
+//        --capture valdorin-capture --resource EXE
 // CHECK is one of the names in CHECKS. The page is copied alone into an empty folder and opened
-// from there through file://, as a person would open it.
+// from there through file://, as a person would open it. With VALDORIN_SHOTS naming a folder, the
+// checks that look at the page leave their screenshots there, for a person to look at.
 'use strict';
 
 const childProcess = require('child_process');
@@ -19,6 +22,7 @@ const REFRESH_HZ = 70.086;
 const CAPTURED = 900;  // frames of the headless run a screenshot is looked up among
 const PATIENCE = 15000;  // ms for the page to reach a state it should reach at once
 const RUN_AGAIN = 'Press Enter, or click or tap, to run VALDORIN again.';
+const DOUBLE_TAP_MS = 300;  // the page's: a second tap within this makes a double tap
 
 class Failure extends Error {}
 
@@ -49,9 +53,13 @@ function headlessFrames(args, resource) {
     }
 }
 
+// Whether screen pixel x, y lies in `box` ([left, top, right, bottom), or null for none).
+const inBox = (box, x, y) => box !== null && x >= box[0] && x < box[2] && y >= box[1] && y < box[3];
+
 // The screenshot read back as 320 x 200 colours, each frame pixel a block of 5 x 6 screen pixels
-// that must all be the same; throws at the first block that is not.
-function blocksOf(shot) {
+// that must all be the same; throws at the first block that is not. A block that `hidden` (a box
+// over the picture: the hint) touches is not read, and comes back as -1.
+function blocksOf(shot, hidden = null) {
     check(shot.width === FRAME_W * 5 && shot.height === FRAME_H * 6,
           'screenshot is ' + shot.width + 'x' + shot.height + ', not 1600x1200');
     const n = shot.channels, colours = new Int32Array(FRAME_BYTES);
@@ -61,6 +69,11 @@ function blocksOf(shot) {
                 const i = (sy * shot.width + sx) * n;
                 return shot.pixels[i] << 16 | shot.pixels[i + 1] << 8 | shot.pixels[i + 2];
             };
+            if (hidden && 5 * x < hidden[2] && 5 * x + 5 > hidden[0] && 6 * y < hidden[3] &&
+                6 * y + 6 > hidden[1]) {
+                colours[y * FRAME_W + x] = -1;
+                continue;
+            }
             const c = at(5 * x, 6 * y);
             for (let dy = 0; dy < 6; dy++)
                 for (let dx = 0; dx < 5; dx++)
@@ -82,7 +95,7 @@ function matchFrame(colours, frames) {
         const frame = frames.raw.subarray(k * FRAME_BYTES, (k + 1) * FRAME_BYTES);
         let wrong = 0;
         for (let i = 0; i < FRAME_BYTES && wrong < best.wrong; i++)
-            if (rgb[frame[i]] !== colours[i])
+            if (colours[i] !== -1 && rgb[frame[i]] !== colours[i])
                 wrong++;
         if (wrong < best.wrong)
             best = {k, wrong};
@@ -96,9 +109,9 @@ function matchFrame(colours, frames) {
 
 // Opens the page, copied alone into an empty folder, in a fresh browser; runs body(page, session),
 // then closes everything, whatever happens.
-async function withPage(args, body, {beforeLoad, width = 1600, height = 1200} = {}) {
+async function withPage(args, body, {beforeLoad, width = 1600, height = 1200, javaScript} = {}) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valdorin-web-'));
-    const {browser, page} = await launch({engine: args.engine, width, height});
+    const {browser, page} = await launch({engine: args.engine, width, height, javaScript});
     const errors = [];
     try {
         const file = path.join(dir, 'valdorin.html');
@@ -107,7 +120,7 @@ async function withPage(args, body, {beforeLoad, width = 1600, height = 1200} = 
         if (beforeLoad)
             await beforeLoad(page);
         await page.goto('file://' + file);
-        await body(page, {errors});
+        await body(page, {errors, dir});
     } finally {
         await browser.close();
         fs.rmSync(dir, {recursive: true, force: true});
@@ -117,7 +130,7 @@ async function withPage(args, body, {beforeLoad, width = 1600, height = 1200} = 
 async function state(page) {
     return page.evaluate(() => ({
         state: valdorin.state, frames: valdorin.frames, runs: valdorin.runs,
-        text: document.getElementById('text').textContent,
+        text: Array.from(document.querySelectorAll('#text div'), (row) => row.textContent),
         status: document.getElementById('status').textContent,
     }));
 }
@@ -140,22 +153,45 @@ async function waitForFrames(page, run, frames) {
 
 // The frame on the screen now, looked up among the headless frames: it must be one of them, and
 // one the run's clock has reached.
+// The hint, where it covers the picture, is left out of the comparison, and comes back as `hint`
+// (null while the hint is gone).
 async function checkShowsHeadless(page, frames, what) {
+    const hint = await hintBox(page);
     const shot = readPng(Buffer.from(await page.screenshot({type: 'png'})));
     const lastTick = (await page.evaluate(() => valdorin.ticks().slice(-1)[0]))[0];
-    const best = matchFrame(blocksOf(shot), frames);
+    const best = matchFrame(blocksOf(shot, hint), frames);
     check(best.wrong === 0, `${what}: the screen is no frame of the headless run (the nearest, ` +
           `${best.k}, differs in ${best.wrong} pixels)`);
     // Tick t shows the frame after t - 1 frame passes; the screenshot is taken a little later.
     check(best.k <= lastTick + 2,
           `${what}: shows frame ${best.k}, the clock is at tick ${lastTick}`);
-    return best.k;
+    return {k: best.k, hint, shot};
+}
+
+// The hint's box in the screenshot's pixels ([left, top, right, bottom), a pixel more each way for
+// its rounded edges), or null while it is gone.
+async function hintBox(page) {
+    return page.evaluate(() => {
+        const h = document.getElementById('hint');
+        if (getComputedStyle(h).visibility === 'hidden')
+            return null;
+        const r = h.getBoundingClientRect(), k = window.devicePixelRatio;
+        return [Math.floor(r.left * k) - 1, Math.floor(r.top * k) - 1, Math.ceil(r.right * k) + 1,
+                Math.ceil(r.bottom * k) + 1];
+    });
+}
+
+// Saves a screenshot for a person to look at, when VALDORIN_SHOTS names a folder.
+async function keepShot(page, args, name) {
+    const dir = process.env.VALDORIN_SHOTS;
+    if (dir)
+        await page.screenshot({path: path.join(dir, `${args.engine}-${name}.png`)});
 }
 
 async function textScreen(page) {
     await waitUntil(page, () => valdorin.state === 'text', null, 'the text screen');
     const s = await state(page);
-    const lines = s.text.split('\n');
+    const lines = s.text;
     check(lines.length === 25 && lines.every((l) => l.length <= 80),
           'the text screen is not 25 lines of 80 columns: ' + JSON.stringify(s.text));
     const shown = await page.evaluate(() => {
@@ -173,7 +209,7 @@ async function checkFrames(args) {
     const frames = headlessFrames(args, fs.readFileSync(args.resource));
     await withPage(args, async (page, {errors}) => {
         await waitForFrames(page, 1, 40);
-        const k = await checkShowsHeadless(page, frames, 'opened from file://');
+        const {k} = await checkShowsHeadless(page, frames, 'opened from file://');
         check(k > 0, 'the screen still shows the title without stars');
         // A headless window never has the system's focus; within it, the page's body has.
         const focused = await page.evaluate(() => document.activeElement === document.body);
@@ -193,11 +229,12 @@ async function checkFrames(args) {
             check(JSON.stringify(got) === JSON.stringify([area, canvas]),
                   `at ${w}x${h}: picture at ${got[0]}, canvas ${got[1]}; ` +
                   `should be at ${area}, canvas ${canvas}`);
+            const hint = await hintBox(page);
             const shot = readPng(Buffer.from(await page.screenshot({type: 'png'})));
             const [ax, ay, aw, ah] = area;
             for (let y = 0; y < h; y += 3) {
                 for (let x = 0; x < w; x += 3) {
-                    if (x >= ax && x < ax + aw && y >= ay && y < ay + ah)
+                    if (x >= ax && x < ax + aw && y >= ay && y < ay + ah || inBox(hint, x, y))
                         continue;
                     const i = (y * w + x) * shot.channels;
                     check(shot.pixels[i] + shot.pixels[i + 1] + shot.pixels[i + 2] === 0,
@@ -250,51 +287,179 @@ async function checkPacing(args) {
 // extended key or a tap does, and the text screen shows nothing printed.
 const IGNORED = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'AltGraph',
                  'F11'];
-const ENDING = ['a', 'Space', 'Escape', 'Enter', 'ArrowUp', 'F1', 'NumpadEnter', 'Numpad5',
+const ENDING = ['a', ' ', 'Escape', 'Enter', 'ArrowUp', 'F1', 'NumpadEnter', 'Numpad5',
                 'Control+c', 'Shift+A', 'tap'];
 
+// Presses `key`; false when the browser's driver has no way to send it (WebDriver BiDi knows no
+// lock keys, AltGraph or the keypad's Enter), true once pressed.
 async function press(page, key) {
-    if (key === 'tap')
-        return page.touchscreen.tap(800, 600);
+    if (key === 'tap') {
+        await page.touchscreen.tap(800, 600);
+        return true;
+    }
     const parts = key.split('+');
-    for (const k of parts.slice(0, -1))
-        await page.keyboard.down(k);
-    await page.keyboard.press(parts[parts.length - 1]);
-    for (const k of parts.slice(0, -1).reverse())
-        await page.keyboard.up(k);
+    try {
+        for (const k of parts.slice(0, -1))
+            await page.keyboard.down(k);
+        await page.keyboard.press(parts[parts.length - 1]);
+        for (const k of parts.slice(0, -1).reverse())
+            await page.keyboard.up(k);
+    } catch (err) {
+        // Thrown as the driver's action is being made, before anything is sent.
+        if (/^Unknown key/.test(err.message))
+            return false;
+        throw err;
+    }
+    return true;
+}
+
+// Counts the page's full-screen requests as the browser answers them, granted or refused.
+async function countFullScreen(page) {
+    await page.evaluate(() => {
+        window.fullScreenAnswers = 0;
+        for (const type of ['fullscreenchange', 'fullscreenerror'])
+            document.addEventListener(type, () => window.fullScreenAnswers++);
+    });
+}
+
+// Does `action` and waits for the page to have asked for full screen on or off (`on`). Chromium's
+// headless window goes full screen; headless Firefox refuses every request (a fullscreenerror
+// event), so there the page's asking is what can be checked.
+async function expectFullScreen(page, args, on, what, action) {
+    const before = await page.evaluate(() => window.fullScreenAnswers);
+    await action();
+    await waitUntil(page, (n) => window.fullScreenAnswers > n, before, what);
+    if (args.engine === 'chromium')
+        await waitUntil(page, (want) => (document.fullscreenElement !== null) === want, on, what);
 }
 
 async function checkKeys(args) {
     await withPage(args, async (page) => {
         await page.setViewport({width: 1600, height: 1200, deviceScaleFactor: 1, hasTouch: true});
         await waitForFrames(page, 1, 5);
+        await countFullScreen(page);
         // A double click and Alt+Enter toggle full screen, and neither ends the run.
-        await page.mouse.click(800, 600, {clickCount: 1});
-        await page.mouse.click(800, 600, {clickCount: 2});
-        await waitUntil(page, () => document.fullscreenElement !== null, null, 'full screen');
-        await press(page, 'Alt+Enter');
-        await waitUntil(page, () => document.fullscreenElement === null, null,
-                        'leaving full screen');
-        await press(page, 'Alt+Enter');
-        await waitUntil(page, () => document.fullscreenElement !== null, null,
-                        'full screen on Alt+Enter');
+        await page.mouse.click(800, 600, {count: 1});
+        await expectFullScreen(page, args, true, 'full screen on a double click',
+                               () => page.mouse.click(800, 600, {count: 2}));
+        await expectFullScreen(page, args, false, 'leaving full screen on Alt+Enter',
+                               () => press(page, 'Alt+Enter'));
+        await expectFullScreen(page, args, true, 'full screen on Alt+Enter',
+                               () => press(page, 'Alt+Enter'));
 
+        const unsent = [];
         for (const key of IGNORED)
-            await press(page, key);
+            if (!await press(page, key))
+                unsent.push(key);
         await sleep(500);
         const s = await state(page);
-        check(s.state === 'running', 'a modifier, a lock key, F11, a double click or Alt+Enter ' +
-              'ended the run');
+        check(s.state === 'running' && s.runs === 1, 'a modifier, a lock key, F11, a double ' +
+              'click or Alt+Enter ended the run');
 
-        for (let i = 0; i < ENDING.length; i++) {
-            await waitForFrames(page, i + 1, 5);
-            await press(page, ENDING[i]);
+        let run = 1;
+        for (const key of ENDING) {
+            await waitForFrames(page, run, 5);
+            if (!await press(page, key)) {
+                unsent.push(key);
+                continue;
+            }
             const lines = await textScreen(page);
             check(lines[0] === RUN_AGAIN && lines.slice(1).every((l) => l === ''),
-                  `after ${ENDING[i]}: the text screen holds ${JSON.stringify(lines)}`);
+                  `after ${key}: the text screen holds ${JSON.stringify(lines)}`);
             await page.keyboard.press('Enter');
+            run++;
         }
-        await waitForFrames(page, ENDING.length + 1, 5);
+        await waitForFrames(page, run, 5);
+        if (unsent.length)
+            console.log(`not sent, the driver has no such key: ${unsent.join(', ')}`);
+    });
+}
+
+// Enter held at the text screen starts a run, and its repeats do not end that run, nor do those of
+// a key held since before it began; a new press does.
+async function checkHeldEnter(args) {
+    await withPage(args, async (page) => {
+        await waitForFrames(page, 1, 5);
+        await page.keyboard.press('x');
+        await textScreen(page);
+        await page.keyboard.down('a');  // a character held: it does nothing at the text screen
+        await page.keyboard.down('Enter');
+        await waitForFrames(page, 2, 3);
+        for (let i = 0; i < 15; i++) {
+            await page.keyboard.down('Enter');  // the keyboard's auto-repeat
+            await page.keyboard.down('a');
+            await sleep(35);
+        }
+        await sleep(300);
+        let s = await state(page);
+        check(s.state === 'running' && s.runs === 2,
+              'the held Enter (or a) ended the run it started: ' + JSON.stringify(s));
+        await page.keyboard.up('Enter');
+        await page.keyboard.down('Enter');  // a new press
+        await textScreen(page);
+        s = await state(page);
+        check(s.runs === 2, 'a new press of Enter: ' + JSON.stringify(s));
+        await page.keyboard.up('Enter');
+        await page.keyboard.up('a');
+
+        // A key pressed during the run ends it, even when it then repeats.
+        await page.keyboard.press('Enter');
+        await waitForFrames(page, 3, 3);
+        await page.keyboard.down('b');
+        await textScreen(page);
+        await page.keyboard.down('b');
+        await page.keyboard.up('b');
+        s = await state(page);
+        check(s.runs === 3 && s.state === 'text', 'b pressed during a run: ' + JSON.stringify(s));
+    });
+}
+
+// The hint: there as the run starts, never drawn into the picture, gone after a few seconds, back
+// when the mouse moves, gone at the text screen.
+async function checkHint(args) {
+    const frames = headlessFrames(args, fs.readFileSync(args.resource));
+    await withPage(args, async (page, {errors}) => {
+        await waitForFrames(page, 1, 5);
+        const words = await page.evaluate(() => document.getElementById('hint').textContent);
+        check(/ends the intro/.test(words) && /full screen/.test(words) &&
+              /Drop a VALDORIN\.EXE/.test(words), 'the hint says ' + JSON.stringify(words));
+        const shown = await checkShowsHeadless(page, frames, 'with the hint shown');
+        check(shown.hint !== null, 'no hint as the run starts');
+        await keepShot(page, args, 'hint');
+        // Its letters are on the screen: light grey, brighter than any grey of the picture.
+        let letters = 0;
+        const [l, t, r, b] = shown.hint;
+        for (let y = t; y < b; y++) {
+            for (let x = l; x < r; x++) {
+                const i = (y * shown.shot.width + x) * shown.shot.channels;
+                const [cr, cg, cb] = shown.shot.pixels.subarray(i, i + 3);
+                if (cr > 180 && cr === cg && cg === cb)
+                    letters++;
+            }
+        }
+        check(letters > 200, `the hint shows only ${letters} pixels of its letters`);
+
+        await waitUntil(page, () => getComputedStyle(document.getElementById('hint'))
+                        .visibility === 'hidden', null, 'the hint going');
+        let after = await checkShowsHeadless(page, frames, 'after the hint went');
+        check(after.k > shown.k, 'the picture stood still while the hint went');
+
+        await page.mouse.move(400, 300);
+        await page.mouse.move(420, 320);
+        await waitUntil(page, () => getComputedStyle(document.getElementById('hint'))
+                        .visibility === 'visible', null, 'the hint coming back on a mouse move');
+        await checkShowsHeadless(page, frames, 'with the hint back');
+        await waitUntil(page, () => getComputedStyle(document.getElementById('hint'))
+                        .visibility === 'hidden', null, 'the hint going again');
+        after = await checkShowsHeadless(page, frames, 'after the hint went again');
+
+        await page.mouse.move(500, 400);
+        await page.keyboard.press('x');
+        await textScreen(page);
+        await page.mouse.move(600, 500);
+        await waitUntil(page, () => getComputedStyle(document.getElementById('hint'))
+                        .visibility === 'hidden', null, 'no hint at the text screen');
+        check(errors.length === 0, 'the page reported errors: ' + errors.join('; '));
     });
 }
 
@@ -306,7 +471,7 @@ async function checkRunAgain(args) {
         await textScreen(page);
         await page.mouse.click(800, 600);  // a click on the text screen
         await waitForFrames(page, 2, 1);
-        const k = await checkShowsHeadless(page, frames, 'run again');
+        const {k} = await checkShowsHeadless(page, frames, 'run again');
         check(k < 150, `run again shows frame ${k}: the first run went on instead of a new one`);
         await page.keyboard.press('x');
         await textScreen(page);
@@ -325,31 +490,106 @@ async function drop(page, name, {bytes, size}) {
     }, name, bytes ? Buffer.from(bytes).toString('base64') : '', size || 0);
 }
 
+// The lines below what the program printed after a run on the dropped file `name`, and `why` it
+// cannot be VALDORIN.EXE ('' when it can), as the text screen shows them: wrapped at spaces.
+function droppedLines(name, why, ...more) {
+    const lines = [`The dropped file "${name}" was VALDORIN.EXE for this run.`];
+    if (why)
+        lines.push(`It cannot be the intro's file: ${why}.`);
+    return lines.concat(more, [RUN_AGAIN]);
+}
+
+// What the program prints on the headless PC with `resource` as its VALDORIN.EXE, as lines.
+function printed(args, resource) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valdorin-web-printed-'));
+    try {
+        fs.writeFileSync(path.join(dir, 'VALDORIN.EXE'), resource);
+        const out = childProcess.execFileSync(args.capture, ['--frames', '0'],
+                                              {cwd: dir, timeout: 60000}).toString('latin1');
+        return out ? out.replace(/\r?\n$/, '').split(/\r?\n/) : [];
+    } finally {
+        fs.rmSync(dir, {recursive: true, force: true});
+    }
+}
+
+// Checks the text screen after a run: what the program printed, as it printed it, then a blank
+// row (when it printed anything), then the lines `below`, wrapped at spaces within 80 columns.
+function checkTextScreen(rows, top, below, what) {
+    const at = top.length ? top.length + 1 : 0;
+    const rest = rows.slice(at);
+    const used = rest.findIndex((row, i) => row === '' && rest.slice(i).every((r) => r === ''));
+    const wrapped = rest.slice(0, used < 0 ? rest.length : used);
+    check(JSON.stringify(rows.slice(0, top.length)) === JSON.stringify(top) &&
+          (!top.length || rows[top.length] === '') &&
+          wrapped.join(' ') === below.join(' ') && wrapped.every((row) => !row.endsWith(' ')),
+          `${what}: the text screen holds ${JSON.stringify(rows)}`);
+}
+
 async function checkDrop(args) {
     // Cut inside the palette: the pictures are whole, and colour 137, which the logo has, reads as
     // black like every colour after it.
-    const short = fs.readFileSync(args.resource).subarray(0, 30976 + 7 + 3 * 137);
+    const whole = fs.readFileSync(args.resource);
+    const short = whole.subarray(0, 30976 + 7 + 3 * 137);
     const frames = headlessFrames(args, short);
-    const whole = headlessFrames(args, fs.readFileSync(args.resource));
-    await withPage(args, async (page) => {
+    const wholeFrames = headlessFrames(args, whole);
+    const size = (n) => `it is ${n.toLocaleString('en')} bytes, not ${whole.length.toLocaleString('en')}`;
+    await withPage(args, async (page, {dir}) => {
         await waitForFrames(page, 1, 5);
         await drop(page, 'short.exe', {bytes: short});
         await waitForFrames(page, 2, 20);
         await checkShowsHeadless(page, frames, 'a dropped short file');
         const shot = readPng(Buffer.from(await page.screenshot({type: 'png'})));
-        check(matchFrame(blocksOf(shot), whole).wrong > 0,
+        check(matchFrame(blocksOf(shot, await hintBox(page)), wholeFrames).wrong > 0,
               'the short file draws what the whole one draws: the test shows nothing');
 
-        // Too large: refused in one line on the text screen, and the run ends as on a key.
+        // Too large: refused in one line on the text screen, and the run ends as on a key. The
+        // runs still read the short file, which the text screen names.
         await drop(page, 'big.exe', {size: 1024 * 1024 + 1});
-        const lines = await textScreen(page);
-        check(lines[0] === 'Not run: the dropped file is 1,048,577 bytes, more than 1 MiB.' &&
-              lines[1] === RUN_AGAIN && lines.slice(2).every((l) => l === ''),
-              'after a file of 1 MiB and a byte: ' + JSON.stringify(lines));
+        checkTextScreen(await textScreen(page), printed(args, short), droppedLines(
+            'short.exe', size(short.length),
+            'Not run: the dropped file "big.exe" is 1,048,577 bytes, more than 1 MiB.'),
+                        'after a file of 1 MiB and a byte');
 
-        // At the text screen, a dropped file (exactly 1 MiB is not too large) starts a run.
-        await drop(page, 'exactly.exe', {size: 1024 * 1024});
-        await waitForFrames(page, 3, 5);
+        // At the text screen, a dropped file (exactly 1 MiB is not too large) starts a run; what the
+        // program printed stays above the lines about the file, whatever the file is.
+        const cases = [
+            ['exactly.exe', {size: 1024 * 1024}, size(1024 * 1024)],
+            ['empty', {size: 0}, size(0)],
+            ['logo.png', {bytes: fs.readFileSync(path.join(__dirname, '../../resources/logo.png'))},
+             null],
+            ['Ünïcödé name, with spaces, that runs on well past the eightieth column of the screen.exe',
+             {bytes: whole}, ''],
+            ['VALDORIN.EXE', {bytes: whole}, ''],
+        ];
+        for (let i = 0; i < cases.length; i++) {
+            const [name, content, why] = cases[i];
+            const bytes = content.bytes || Buffer.alloc(content.size);
+            await drop(page, name, content);
+            await waitForFrames(page, 3 + i, 3);
+            await page.keyboard.press('x');
+            // One '?' for each letter beyond ASCII, as the text screen has no others.
+            const shownName = Array.from(name, (c) => (/^[ -~]$/.test(c) ? c : '?')).join('');
+            checkTextScreen(await textScreen(page), printed(args, bytes),
+                            droppedLines(shownName, why !== null ? why : size(bytes.length)),
+                            `after a run on ${name}`);
+        }
+
+        // A folder (Chromium alone lets a test drop a real one): refused, named as a folder, its
+        // long name wrapped at a space rather than cut.
+        if (args.engine === 'chromium') {
+            const folder = path.join(dir, 'a folder whose name goes on and on, well past the ' +
+                                     'eightieth column');
+            fs.mkdirSync(folder);
+            const data = {items: [], files: [folder], dragOperationsMask: 1};
+            await page.mouse.dragEnter({x: 800, y: 600}, data);
+            await page.mouse.dragOver({x: 800, y: 600}, data);
+            await page.mouse.drop({x: 800, y: 600}, data);
+            await waitUntil(page, () => document.getElementById('text').textContent
+                            .includes('a folder, not a file'), null, 'the folder refused');
+            checkTextScreen(await textScreen(page), printed(args, whole), droppedLines(
+                'VALDORIN.EXE', '',
+                `Not run: "${path.basename(folder)}" is a folder, not a file.`), 'after a folder');
+        }
     });
 }
 
@@ -391,12 +631,111 @@ async function checkStartFailures(args) {
         check(body ===
               'VALDORIN needs JavaScript, which this browser has switched off for the page.',
               'without JavaScript the page says ' + JSON.stringify(body));
-    }, {beforeLoad: (page) => page.setJavaScriptEnabled(false)});
+    }, {javaScript: false});
+}
+
+// What a screen reader gets: the picture as an image with a text alternative, described by the
+// hint; at the end of a run a live region with the text screen's lines, its empty rows left out.
+// Chromium gives the whole accessibility tree; Firefox, over WebDriver BiDi, finds nodes by their
+// role and accessible name, which is what is checked there.
+async function checkScreenReader(args) {
+    await withPage(args, async (page) => {
+        await waitForFrames(page, 1, 5);
+        const label = await page.evaluate(() => document.getElementById('screen')
+                                          .getAttribute('aria-label'));
+        check(/^VALDORIN: .*stars/.test(label), 'the picture is labelled ' + JSON.stringify(label));
+        // Chromium calls the role "image", Firefox "img".
+        const images = async () => (await page.$$(`::-p-aria([name="${label}"][role="img"])`))
+            .concat(await page.$$(`::-p-aria([name="${label}"][role="image"])`)).length;
+        check(await images() === 1, `${await images()} images named as the picture`);
+        const find = (node, role) => (node.role === role ? node : (node.children || [])
+            .map((n) => find(n, role)).find(Boolean));
+        if (args.engine === 'chromium') {
+            const tree = await page.accessibility.snapshot();
+            const img = find(tree, 'image');
+            check(img && img.name === label && /full screen/.test(img.description || ''),
+                  'the picture in the accessibility tree: ' + JSON.stringify(tree));
+        }
+
+        await page.keyboard.press('x');
+        const rows = await textScreen(page);
+        const region = await page.$$('::-p-aria([name="Text screen"][role="status"])');
+        check(region.length === 1, `${region.length} live regions named "Text screen"`);
+        check(await images() === 0, 'the picture is still there for a screen reader at the text ' +
+              'screen');
+        if (args.engine === 'chromium') {
+            const live = find(await page.accessibility.snapshot(), 'status');
+            const said = (live.children || []).map((n) => n.name);
+            const want = ['VALDORIN has ended. The screen reads:'].concat(rows.filter((r) => r));
+            check(live.live === 'polite' && JSON.stringify(said) === JSON.stringify(want),
+                  `the live region reads ${JSON.stringify(said)}, not ${JSON.stringify(want)}`);
+        }
+        await keepShot(page, args, 'text-screen');
+    });
+}
+
+// A phone upright: 390 x 844 CSS pixels at three device pixels each, touch. The hint stays clear
+// of the picture; the text screen's letters are at least 12 CSS pixels and its lines fit the
+// width; pinch-zoom is not blocked; a tap ends a run and runs again; a double tap toggles full
+// screen and does nothing else.
+async function checkPhone(args) {
+    await withPage(args, async (page) => {
+        await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true,
+                                isMobile: true});
+        await waitForFrames(page, 1, 5);
+        await countFullScreen(page);
+        const boxes = await page.evaluate(() => [document.getElementById('screen'),
+                                                 document.getElementById('hint')]
+            .map((e) => e.getBoundingClientRect()).map((r) => [r.top, r.bottom, r.left, r.right]));
+        const [picture, hint] = boxes;
+        check(hint[0] >= picture[1] && hint[1] <= 844 && hint[2] >= 0 && hint[3] <= 390,
+              `the hint (${hint}) is not below the picture (${picture}) on a phone`);
+        await keepShot(page, args, 'phone-running');
+
+        const pinch = await page.evaluate(() => [getComputedStyle(document.body).touchAction,
+            document.querySelector('meta[name=viewport]').content]);
+        check(pinch[0] !== 'none' && !/user-scalable=no|maximum-scale/.test(pinch[1]),
+              'pinch-zoom is blocked: ' + JSON.stringify(pinch));
+
+        const doubleTap = async () => {
+            await page.touchscreen.tap(195, 300);
+            await sleep(60);
+            await page.touchscreen.tap(195, 300);
+        };
+        await expectFullScreen(page, args, true, 'full screen on a double tap', doubleTap);
+        await sleep(DOUBLE_TAP_MS * 2);
+        let s = await state(page);
+        check(s.state === 'running' && s.runs === 1, 'a double tap ended the run: ' +
+              JSON.stringify(s));
+        await expectFullScreen(page, args, false, 'leaving full screen on a double tap',
+                               doubleTap);
+        await page.touchscreen.tap(195, 300);
+        const rows = await textScreen(page);
+        const text = await page.evaluate(() => {
+            const t = document.getElementById('text');
+            return {font: parseFloat(getComputedStyle(t).fontSize), scroll: t.scrollWidth,
+                    width: t.clientWidth, right: t.getBoundingClientRect().right};
+        });
+        check(text.font >= 12 && text.scroll <= text.width && text.right <= 390,
+              'the phone text screen: ' + JSON.stringify(text));
+        check(rows[0] === RUN_AGAIN, 'the phone text screen holds ' + JSON.stringify(rows));
+        await keepShot(page, args, 'phone-text');
+
+        await expectFullScreen(page, args, true, 'full screen on a double tap at the text screen',
+                               doubleTap);
+        await sleep(DOUBLE_TAP_MS * 2);
+        s = await state(page);
+        check(s.state === 'text' && s.runs === 1,
+              'a double tap at the text screen ran the intro again: ' + JSON.stringify(s));
+        await page.touchscreen.tap(195, 300);
+        await waitForFrames(page, 2, 3);
+    });
 }
 
 const CHECKS = {
-    'frames': checkFrames, 'pacing': checkPacing, 'keys': checkKeys, 'run-again': checkRunAgain,
-    'drop': checkDrop, 'start-failures': checkStartFailures,
+    'frames': checkFrames, 'pacing': checkPacing, 'keys': checkKeys, 'held-enter': checkHeldEnter,
+    'hint': checkHint, 'run-again': checkRunAgain, 'drop': checkDrop,
+    'screen-reader': checkScreenReader, 'phone': checkPhone, 'start-failures': checkStartFailures,
 };
 
 function parse(argv) {
