@@ -1,17 +1,18 @@
 #!/usr/bin/env node
-// web_bench.js - the page's cost in headless Chromium: the CPU time of every browser process over
-// a stretch of the intro, beside the same for a bare page that commits a 320 x 200 canvas on every
-// 70.086 Hz tick (bench/web_floor.html, the browser's floor for this work), and the pacing from
-// each page's own tick log.
+// web_bench.js - the page's cost in headless Chromium and Firefox: the CPU time of every browser
+// process over a stretch of the intro, beside the same for a bare page that commits a 320 x 200
+// canvas on every 70.086 Hz tick (bench/web_floor.html, the browser's floor for this work), and
+// the pacing from each page's own tick log.
 //
 // usage: node web_bench.js --page build/web/valdorin.html [--seconds 20] [--size 1600x1200]
+//        [--engines chromium,firefox]
 // (NODE_PATH must reach puppeteer-core; bench/web_bench.sh sets everything up.)
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {launch} = require('../tests/web/browser.js');
+const {launch, ENGINES} = require('../tests/web/browser.js');
 
 const REFRESH_HZ = 70.086;
 const WARM_UP = 3000;  // ms before measuring: start-up and compilation are not the run
@@ -19,7 +20,7 @@ const GOAL = 1.25;     // the intro may cost this many times the floor
 const CLOCK_TICK = 1000 / 100;  // ms per unit of /proc's CPU times (USER_HZ is 100 on Linux)
 
 function parse(argv) {
-    const o = {seconds: 20, width: 1600, height: 1200};
+    const o = {seconds: 20, width: 1600, height: 1200, engines: ENGINES};
     for (let i = 0; i < argv.length; i += 2) {
         const [name, value] = [argv[i], argv[i + 1]];
         if (name === '--page') {
@@ -28,13 +29,17 @@ function parse(argv) {
             o.seconds = Number(value);
         } else if (name === '--size' && /^\d+x\d+$/.test(value)) {
             [o.width, o.height] = value.split('x').map(Number);
+        } else if (name === '--engines' && value &&
+                   value.split(',').every((e) => ENGINES.includes(e))) {
+            o.engines = value.split(',');
         } else {
             o.page = null;
             break;
         }
     }
     if (!o.page) {
-        console.error('usage: web_bench.js --page HTML [--seconds S] [--size WxH]');
+        console.error('usage: web_bench.js --page HTML [--seconds S] [--size WxH] ' +
+                      `[--engines ${ENGINES.join(',')}]`);
         process.exit(2);
     }
     return o;
@@ -94,10 +99,9 @@ function pacing(log) {
             drawn: log.length, ticks: ticks + stretches.length, restarts: stretches.length - 1};
 }
 
-async function measure(url, o) {
-    const browser = await launch({width: o.width, height: o.height});
+async function measure(engine, url, o) {
+    const {browser, page} = await launch({engine, width: o.width, height: o.height});
     try {
-        const page = (await browser.pages())[0] || await browser.newPage();
         await page.goto(url);
         await new Promise((resolve) => setTimeout(resolve, WARM_UP));
         const pid = browser.process().pid;
@@ -122,23 +126,28 @@ async function main() {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valdorin-web-bench-'));
     try {
         fs.copyFileSync(o.page, path.join(dir, 'valdorin.html'));
-        const rows = [
-            ['intro', await measure('file://' + path.join(dir, 'valdorin.html'), o)],
-            ['floor', await measure('file://' + path.join(__dirname, 'web_floor.html'), o)],
-        ];
+        const rows = [];
+        for (const engine of o.engines) {
+            rows.push([engine, 'intro',
+                       await measure(engine, 'file://' + path.join(dir, 'valdorin.html'), o)]);
+            rows.push([engine, 'floor',
+                       await measure(engine, 'file://' + path.join(__dirname, 'web_floor.html'), o)]);
+        }
         const ideal = (1000 / REFRESH_HZ).toFixed(3);
         console.log(`browser CPU over ${o.seconds} s at ${o.width}x${o.height}, in % of one core; ` +
                     `pacing from each page's tick log (ideal period ${ideal} ms)`);
-        console.log('page    CPU %   processes   mean period ms   p99 deviation ms   drawn / ticks' +
-                    '   clock restarts');
-        for (const [name, r] of rows) {
+        console.log('browser    page    CPU %   processes   mean period ms   p99 deviation ms' +
+                    '   drawn / ticks   clock restarts');
+        for (const [engine, name, r] of rows) {
             const columns = [r.cpu.toFixed(1).padStart(6), String(r.processes).padStart(9),
                              r.period.toFixed(4).padStart(14), r.p99.toFixed(2).padStart(16),
                              `${r.drawn} / ${r.ticks}`.padStart(13), String(r.restarts).padStart(14)];
-            console.log(name.padEnd(6) + ' ' + columns.join('   '));
+            console.log(engine.padEnd(10) + ' ' + name.padEnd(6) + ' ' + columns.join('   '));
         }
-        const ratio = rows[0][1].cpu / rows[1][1].cpu;
-        console.log(`intro / floor: ${ratio.toFixed(2)} (goal: at most ${GOAL})`);
+        for (let i = 0; i < rows.length; i += 2) {
+            const ratio = rows[i][2].cpu / rows[i + 1][2].cpu;
+            console.log(`${rows[i][0]}: intro / floor ${ratio.toFixed(2)} (goal: at most ${GOAL})`);
+        }
     } finally {
         fs.rmSync(dir, {recursive: true, force: true});
     }

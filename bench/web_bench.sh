@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# web_bench.sh - builds the web page and measures it in headless Chromium (bench/web_bench.js):
-# the browser's CPU beside a bare page's, and the pacing. Extra arguments go to web_bench.js
-# (--seconds S, --size WxH).
+# web_bench.sh - builds the web page and measures it in headless Chromium and Firefox
+# (bench/web_bench.js): each browser's CPU beside a bare page's, and the pacing. Extra arguments
+# go to web_bench.js (--seconds S, --size WxH, --engines chromium,firefox).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/build.sh" >/dev/null

@@ -55,7 +55,7 @@ var Page = (function () {
         if (state === 'failed')
             return;  // the first reason is the one worth reading
         state = 'failed';
-        hideHint();
+        hideHint(true);
         screen.style.display = text.style.display = 'none';
         status.style.display = 'block';
         status.textContent = 'VALDORIN cannot run here: ' + why;
@@ -143,8 +143,10 @@ var Page = (function () {
         hintTimer = setTimeout(hideHint, HINT_MS);
     }
 
-    function hideHint() {
+    // It fades when its time is up, and goes at once (`now`) when the picture does.
+    function hideHint(now) {
         clearTimeout(hintTimer);
+        hint.classList.toggle('now', now === true);
         hint.classList.add('gone');
     }
 
@@ -348,7 +350,7 @@ var Page = (function () {
     // reads them; the empty rows are left out of what it reads.
     function showText() {
         state = 'text';
-        hideHint();
+        hideHint(true);
         var footer = [];
         if (resourceName) {
             footer.push('The dropped file ' + quoted(resourceName) + ' was VALDORIN.EXE for this run.');

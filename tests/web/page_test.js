@@ -453,12 +453,13 @@ async function checkHint(args) {
                         .visibility === 'hidden', null, 'the hint going again');
         after = await checkShowsHeadless(page, frames, 'after the hint went again');
 
+        // Shown, then the run ends: it goes with the picture, not after it.
         await page.mouse.move(500, 400);
         await page.keyboard.press('x');
         await textScreen(page);
+        check(await hintBox(page) === null, 'the hint stays at the text screen');
         await page.mouse.move(600, 500);
-        await waitUntil(page, () => getComputedStyle(document.getElementById('hint'))
-                        .visibility === 'hidden', null, 'no hint at the text screen');
+        check(await hintBox(page) === null, 'a mouse move brings the hint to the text screen');
         check(errors.length === 0, 'the page reported errors: ' + errors.join('; '));
     });
 }
