@@ -214,6 +214,18 @@ async function checkFrames(args) {
         // A headless window never has the system's focus; within it, the page's body has.
         const focused = await page.evaluate(() => document.activeElement === document.body);
         check(focused, 'the page does not take the keyboard focus when it opens');
+        // The favicon is inside the one file, so that no server is ever asked for one.
+        const icon = await page.evaluate(async () => {
+            const link = document.querySelector('link[rel~="icon"]');
+            if (!link || !link.href.startsWith('data:image/png;base64,'))
+                return link && link.href.slice(0, 40);
+            const img = new Image();
+            img.src = link.href;
+            await img.decode();
+            return [img.naturalWidth, img.naturalHeight];
+        });
+        check(Array.isArray(icon) && icon[0] > 0 && icon[0] === icon[1],
+              'the favicon is no square PNG inside the page: ' + JSON.stringify(icon));
 
         // Any other size: the 4:3 area centred between black bars, scaled up by whole factors
         // first.
