@@ -127,7 +127,7 @@ var Page = (function () {
 
     window.addEventListener('resize', fit);
 
-    // ---- The hint ----------------------------------------------------------------------------------
+    // ---- The hint -------------------------------------------------------------------------------
 
     // What a visitor can do, shown as a run starts and whenever the mouse moves, then gone: over
     // the picture (a page element, never drawn into it), out of the way of whoever watches.
@@ -289,7 +289,7 @@ var Page = (function () {
         });
     });
 
-    // A file's name in quotes, as the text screen can show it: one '?' for each letter beyond ASCII.
+    // A file's name in quotes, as the text screen can show it: a '?' for each letter beyond ASCII.
     function quoted(name) {
         return '"' + Array.from(name, function (c) { return /^[ -~]$/.test(c) ? c : '?'; })
             .join('') + '"';
@@ -353,7 +353,8 @@ var Page = (function () {
         hideHint(true);
         var footer = [];
         if (resourceName) {
-            footer.push('The dropped file ' + quoted(resourceName) + ' was VALDORIN.EXE for this run.');
+            footer.push('The dropped file ' + quoted(resourceName) +
+                        ' was VALDORIN.EXE for this run.');
             if (unfit)
                 footer.push('It cannot be the intro\'s file: ' + unfit + '.');
         }

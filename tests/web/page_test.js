@@ -545,7 +545,8 @@ async function checkDrop(args) {
     const short = whole.subarray(0, 30976 + 7 + 3 * 137);
     const frames = headlessFrames(args, short);
     const wholeFrames = headlessFrames(args, whole);
-    const size = (n) => `it is ${n.toLocaleString('en')} bytes, not ${whole.length.toLocaleString('en')}`;
+    const size = (n) => `it is ${n.toLocaleString('en')} bytes, ` +
+                        `not ${whole.length.toLocaleString('en')}`;
     await withPage(args, async (page, {dir}) => {
         await waitForFrames(page, 1, 5);
         await drop(page, 'short.exe', {bytes: short});
@@ -563,14 +564,15 @@ async function checkDrop(args) {
             'Not run: the dropped file "big.exe" is 1,048,577 bytes, more than 1 MiB.'),
                         'after a file of 1 MiB and a byte');
 
-        // At the text screen, a dropped file (exactly 1 MiB is not too large) starts a run; what the
-        // program printed stays above the lines about the file, whatever the file is.
+        // At the text screen, a dropped file (exactly 1 MiB is not too large) starts a run; what
+        // the program printed stays above the lines about the file, whatever the file is.
         const cases = [
             ['exactly.exe', {size: 1024 * 1024}, size(1024 * 1024)],
             ['empty', {size: 0}, size(0)],
             ['logo.png', {bytes: fs.readFileSync(path.join(__dirname, '../../resources/logo.png'))},
              null],
-            ['Ünïcödé name, with spaces, that runs on well past the eightieth column of the screen.exe',
+            ['Ünïcödé name, with spaces, that runs on well past the eightieth column of the ' +
+             'screen.exe',
              {bytes: whole}, ''],
             ['VALDORIN.EXE', {bytes: whole}, ''],
         ];
@@ -772,7 +774,8 @@ async function main() {
     try {
         await CHECKS[args.check](args);
     } catch (err) {
-        console.log(`FAIL ${args.engine} ${args.check}: ${err instanceof Failure ? err.message : err.stack}`);
+        const why = err instanceof Failure ? err.message : err.stack;
+        console.log(`FAIL ${args.engine} ${args.check}: ${why}`);
         process.exit(1);
     }
     console.log(`ok ${args.engine} ${args.check}`);
