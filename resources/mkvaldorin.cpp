@@ -28,11 +28,11 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 
 using layout::FILE_SIZE;
-using layout::PROGRAM_SLOT;
 using layout::LOGO_H;
 using layout::LOGO_W;
 using layout::PANEL_H;
 using layout::PANEL_W;
+using layout::PROGRAM_SLOT;
 
 struct Failure : std::runtime_error {
     Failure(const std::string &file, const std::string &problem)

@@ -26,10 +26,10 @@ typedef std::array<int, 3> Rgb;
 
 using layout::FILE_SIZE;
 using layout::LOGO_AT;
-using layout::PALETTE_AT;
-using layout::PANEL_AT;
 using layout::LOGO_H;
 using layout::LOGO_W;
+using layout::PALETTE_AT;
+using layout::PANEL_AT;
 using layout::PANEL_H;
 using layout::PANEL_W;
 
