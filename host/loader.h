@@ -6,9 +6,8 @@
 
 namespace host {
 
-// Runs the intro on `m` until it exits; returns the exit status. The program's own variables are
-// as this process last left them: a fresh load is a fresh process (a fresh wasm memory image on
-// the page), as under DOS.
+// Runs the intro on `m` from a fresh start, its generator at the state a program load gives it,
+// until it exits; returns the exit status.
 int run_intro(Machine &m);
 
 }  // namespace host
