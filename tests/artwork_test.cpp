@@ -147,18 +147,18 @@ TEST_F(Artwork, PanelUsesOnlyItsGreys)
 
 using Result = testing_support::RunResult;
 
-// Runs `script` in the current directory, $MKV being mkvaldorin, $DRAWART drawart, $MZEXE mzexe.
+// Runs `script` in the current directory, "$MKV" being mkvaldorin, "$DRAWART" drawart,
+// "$MZEXE" mzexe.
 Result run(const std::string &script)
 {
-    return testing_support::run_script(script, std::string("MKV='") + MKVALDORIN_PATH +
-                                                   "' DRAWART='" + DRAWART_PATH + "' MZEXE='" +
-                                                   MZEXE_PATH + "'");
+    return testing_support::run_script(
+        script, {{"MKV", MKVALDORIN_PATH}, {"DRAWART", DRAWART_PATH}, {"MZEXE", MZEXE_PATH}});
 }
 
 // Runs mkvaldorin in the current directory on prog.bin, logo.png and panel.png, making out.exe.
 Result mkvaldorin()
 {
-    return run("$MKV prog.bin logo.png panel.png out.exe");
+    return run("\"$MKV\" prog.bin logo.png panel.png out.exe");
 }
 
 // No temporary file is left in the current directory.
@@ -374,45 +374,46 @@ TEST_P(ToolOutput, IsWholeOrUntouched)
 
 const OutputCase OUTPUT_CASES[] = {
     // As root, renaming over /dev/null would make it a regular file.
-    {"MkvaldorinOutIsDevNull", "$MKV prog.bin logo.png panel.png /dev/null", 1,
+    {"MkvaldorinOutIsDevNull", "\"$MKV\" prog.bin logo.png panel.png /dev/null", 1,
      "mkvaldorin: /dev/null: not a regular file\n",
      [] { EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")); }},
-    {"MkvaldorinOutIsAFifo", "mkfifo out.exe && $MKV prog.bin logo.png panel.png out.exe", 1,
+    {"MkvaldorinOutIsAFifo", "mkfifo out.exe && \"$MKV\" prog.bin logo.png panel.png out.exe", 1,
      "mkvaldorin: out.exe: not a regular file\n",
      [] { EXPECT_TRUE(std::filesystem::is_fifo("out.exe")); }},
-    {"MkvaldorinOutIsAFolder", "mkdir out.exe && $MKV prog.bin logo.png panel.png out.exe", 1,
+    {"MkvaldorinOutIsAFolder", "mkdir out.exe && \"$MKV\" prog.bin logo.png panel.png out.exe", 1,
      "mkvaldorin: out.exe: Is a directory\n",
      [] { EXPECT_TRUE(std::filesystem::is_directory("out.exe")); }},
     // A planted link where a fixed temporary name would be is never followed.
     {"MkvaldorinTmpLinkPlanted",
-     "ln -s victim out.exe.tmp && $MKV prog.bin logo.png panel.png out.exe && rm out.exe.tmp", 0,
-     "",
+     "ln -s victim out.exe.tmp && \"$MKV\" prog.bin logo.png panel.png out.exe && rm out.exe.tmp",
+     0, "",
      [] {
          EXPECT_FALSE(std::filesystem::exists("victim"));
          EXPECT_EQ(read_file("out.exe"), good_output());
      }},
     {"MkvaldorinCutShort",
-     "echo old >out.exe; trap '' XFSZ; ulimit -f 10; $MKV prog.bin logo.png panel.png out.exe", 1,
-     "mkvaldorin: out.exe: write failed: File too large\n",
+     "echo old >out.exe; trap '' XFSZ; ulimit -f 10; \"$MKV\" prog.bin logo.png panel.png out.exe",
+     1, "mkvaldorin: out.exe: write failed: File too large\n",
      [] { EXPECT_EQ(read_file("out.exe"), OLD); }},
     {"MkvaldorinKeepsTheOutsPermissions",
-     "echo old >out.exe && chmod 640 out.exe && $MKV prog.bin logo.png panel.png out.exe", 0, "",
+     "echo old >out.exe && chmod 640 out.exe && \"$MKV\" prog.bin logo.png panel.png out.exe", 0,
+     "",
      [] {
          EXPECT_EQ(read_file("out.exe"), good_output());
          EXPECT_EQ(std::filesystem::status("out.exe").permissions(), std::filesystem::perms(0640));
      }},
-    {"MkvaldorinThroughALink", "ln -s real.exe out.exe && $MKV prog.bin logo.png panel.png out.exe",
-     0, "",
+    {"MkvaldorinThroughALink",
+     "ln -s real.exe out.exe && \"$MKV\" prog.bin logo.png panel.png out.exe", 0, "",
      [] {
          EXPECT_TRUE(std::filesystem::is_symlink("out.exe"));
          EXPECT_EQ(read_file("real.exe"), good_output());
      }},
     // Standard streams closed: nothing the tool opens may take their place.
-    {"MkvaldorinStreamsClosed", "$MKV prog.bin logo.png panel.png out.exe <&- >&- 2>&-", 0, "",
+    {"MkvaldorinStreamsClosed", "\"$MKV\" prog.bin logo.png panel.png out.exe <&- >&- 2>&-", 0, "",
      [] { EXPECT_EQ(read_file("out.exe"), good_output()); }},
     {"DrawartCutShort",
      "mkdir art && echo old >art/logo.png && echo old >art/panel.png && trap '' XFSZ && "
-     "ulimit -f 1 && $DRAWART art",
+     "ulimit -f 1 && \"$DRAWART\" art",
      1, "drawart: art/logo.png: write failed: File too large\n",
      [] {
          EXPECT_EQ(read_file("art/logo.png"), OLD);
@@ -420,13 +421,13 @@ const OutputCase OUTPUT_CASES[] = {
          auto art = std::filesystem::directory_iterator("art");
          EXPECT_EQ(std::distance(art, {}), 2) << "a temporary file left in art/";
      }},
-    {"DrawartLogoIsAFifo", "mkdir art && mkfifo art/logo.png && $DRAWART art", 1,
+    {"DrawartLogoIsAFifo", "mkdir art && mkfifo art/logo.png && \"$DRAWART\" art", 1,
      "drawart: art/logo.png: not a regular file\n",
      [] {
          EXPECT_TRUE(std::filesystem::is_fifo("art/logo.png"));
          EXPECT_FALSE(std::filesystem::exists("art/panel.png"));
      }},
-    {"DrawartStreamsClosed", "mkdir art && $DRAWART art <&- >&- 2>&-", 0, "",
+    {"DrawartStreamsClosed", "mkdir art && \"$DRAWART\" art <&- >&- 2>&-", 0, "",
      [] {
          is_picture("art/logo.png", LOGO_W, LOGO_H);
          is_picture("art/panel.png", PANEL_W, PANEL_H);
@@ -437,13 +438,13 @@ const OutputCase OUTPUT_CASES[] = {
 const OutputCase MZEXE_CASES[] = {
     {"MzexeOutIsDevNull",
      "{ printf '\\000\\000\\320\\007'; head -c 1996 /dev/zero; } >img && "
-     "$MZEXE P img /dev/null 15360",
+     "\"$MZEXE\" P img /dev/null 15360",
      1, "mzexe: /dev/null: not a regular file\n",
      [] { EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")); }},
     {"MzexeCutShort",
      "{ printf '\\000\\000\\320\\007'; head -c 1996 /dev/zero; } >img && "
      "echo old >out.exe && trap '' XFSZ && ulimit -f 1 && "
-     "$MZEXE P img out.exe 15360 >/dev/null",
+     "\"$MZEXE\" P img out.exe 15360 >/dev/null",
      1, "mzexe: out.exe: write failed: File too large\n",
      [] { EXPECT_EQ(read_file("out.exe"), OLD); }},
 };

@@ -20,10 +20,10 @@ namespace {
 
 using Result = testing_support::RunResult;
 
-// Runs `script` in the current directory, $CAP being the capture tool.
+// Runs `script` in the current directory, "$CAP" being the capture tool.
 Result run(const std::string &script)
 {
-    return testing_support::run_script(script, std::string("CAP='") + CAPTURE_PATH + "'");
+    return testing_support::run_script(script, {{"CAP", CAPTURE_PATH}});
 }
 
 // Runs the capture tool with `args` in the current directory.
@@ -108,7 +108,7 @@ TEST(Capture, FreeMemoryIsTheProgramsToFind)
 
 struct Edge {
     const char *name;
-    // A shell script run in a folder holding the shipped VALDORIN.EXE, $CAP being the tool; its
+    // A shell script run in a folder holding the shipped VALDORIN.EXE, "$CAP" being the tool; its
     // standard output and error go to out.txt and err.txt unless it redirects them.
     const char *script;
     int status;
@@ -153,21 +153,21 @@ TEST_P(HardEdge, EndsAtOnceLeavingNoPartOrTemporaryFile)
 
 const Edge EDGES[] = {
     // Descriptor 1 closed: whatever the tool opens first must not become standard output.
-    {"StdoutClosed", "$CAP --free-memory 10 --raw x.raw >&-", 1, "", "",
+    {"StdoutClosed", "\"$CAP\" --free-memory 10 --raw x.raw >&-", 1, "", "",
      [](const Result &) { EXPECT_EQ(size_of("x.raw"), 0u); }},
-    {"RawIsTheResourceThroughALink", "ln -s VALDORIN.EXE link && $CAP --raw link", 2, "",
+    {"RawIsTheResourceThroughALink", "ln -s VALDORIN.EXE link && \"$CAP\" --raw link", 2, "",
      "valdorin-capture: --raw link is VALDORIN.EXE, the file the intro reads; usage: "
      "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
      [](const Result &) { resource_untouched(); }},
-    {"PngIsTheResourceThroughAHardLink", "ln VALDORIN.EXE hard && $CAP --png hard", 2, "",
+    {"PngIsTheResourceThroughAHardLink", "ln VALDORIN.EXE hard && \"$CAP\" --png hard", 2, "",
      "valdorin-capture: --png hard is VALDORIN.EXE, the file the intro reads; usage: "
      "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
      [](const Result &) { resource_untouched(); }},
-    {"StdoutIsTheResource", "$CAP --raw - >>VALDORIN.EXE", 2, "",
+    {"StdoutIsTheResource", "\"$CAP\" --raw - >>VALDORIN.EXE", 2, "",
      "valdorin-capture: --raw - is VALDORIN.EXE, the file the intro reads; usage: "
      "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
      [](const Result &) { resource_untouched(); }},
-    {"PngToStdout", "$CAP --frames 5 --png - >shot.png", 0, "", "",
+    {"PngToStdout", "\"$CAP\" --frames 5 --png - >shot.png", 0, "", "",
      [](const Result &) {
          testing_support::IntroModel model(testing_support::shipped_resource());
          for (int i = 0; i < 5; i++)
@@ -179,33 +179,37 @@ const Edge EDGES[] = {
          EXPECT_FALSE(fs::exists("-"));
      }},
     // The largest run asked for takes minutes; each of these must end at its first write.
-    {"RawToAFullDevice", "$CAP --frames 100000000 --raw /dev/full --png x.png", 2, "",
+    {"RawToAFullDevice", "\"$CAP\" --frames 100000000 --raw /dev/full --png x.png", 2, "",
      "valdorin-capture: /dev/full: write failed: No space left on device\n",
      [](const Result &) { EXPECT_FALSE(fs::exists("x.png")); }},
     {"RawToAClosedPipeWithSigpipeIgnored",
      "trap '' PIPE\n"
-     "{ $CAP --frames 100000000 --raw -; echo $? >status; } | head -c 1 >/dev/null\n"
+     "{ \"$CAP\" --frames 100000000 --raw -; echo $? >status; } | head -c 1 >/dev/null\n"
      "exit $(cat status)",
      2, "", "valdorin-capture: standard output: write failed: Broken pipe\n",
      [](const Result &) {}},
-    {"PngFolderMissing", "$CAP --frames 100000000 --png nowhere/x.png --raw x.raw", 2, "",
+    {"PngFolderMissing", "\"$CAP\" --frames 100000000 --png nowhere/x.png --raw x.raw", 2, "",
      "valdorin-capture: nowhere/x.png: No such file or directory\n",
      [](const Result &) { EXPECT_FALSE(fs::exists("x.raw")); }},
     // A write that fails half way (the file size limit here) leaves the old file as it was.
-    {"RawCutShort", "echo old >x.raw; trap '' XFSZ; ulimit -f 100; $CAP --frames 5 --raw x.raw", 2,
-     "", "valdorin-capture: x.raw: write failed: File too large\n",
+    {"RawCutShort", "echo old >x.raw; trap '' XFSZ; ulimit -f 100; \"$CAP\" --frames 5 --raw x.raw",
+     2, "", "valdorin-capture: x.raw: write failed: File too large\n",
      [](const Result &) {
          EXPECT_EQ(read_file("x.raw"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      }},
-    {"PngCutShort", "echo old >x.png; trap '' XFSZ; ulimit -f 1; $CAP --frames 5 --png x.png", 2,
-     "", "valdorin-capture: x.png: write failed: File too large\n",
+    {"PngCutShort", "echo old >x.png; trap '' XFSZ; ulimit -f 1; \"$CAP\" --frames 5 --png x.png",
+     2, "", "valdorin-capture: x.png: write failed: File too large\n",
      [](const Result &) {
          EXPECT_EQ(read_file("x.png"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      }},
-    // A signal that ends the tool takes its temporary files with it. (The shell's own word on the
-    // signal goes to /dev/null, the tool's standard error to err.txt.)
+    // A signal that ends the tool takes its temporary files with it; it is sent once both exist.
+    // (The shell's own word on the signal goes to /dev/null, the tool's standard error to err.txt.)
     {"Terminated",
-     "exec 3>&2 2>/dev/null; $CAP --frames 100000000 --raw x.raw --png x.png 2>&3 & sleep 1; "
+     "exec 3>&2 2>/dev/null; \"$CAP\" --frames 100000000 --raw x.raw --png x.png 2>&3 &\n"
+     "for i in $(seq 1000); do\n"
+     "  set -- x.raw.tmp-* x.png.tmp-*; [ -e \"$1\" ] && [ -e \"$2\" ] && break; sleep 0.01\n"
+     "done\n"
+     "[ -e \"$1\" ] && [ -e \"$2\" ] || { echo 'no temporary files appeared' >&3; exit 3; }\n"
      "kill $!; wait $!",
      128 + SIGTERM, "", "",
      [](const Result &) {
@@ -213,43 +217,45 @@ const Edge EDGES[] = {
          EXPECT_FALSE(fs::exists("x.png"));
      }},
     {"FileSizeLimitSignal",
-     "echo old >x.raw; ulimit -f 100; exec 3>&2 2>/dev/null; $CAP --frames 5 --raw x.raw 2>&3 & "
-     "wait $!",
+     "echo old >x.raw; ulimit -f 100; exec 3>&2 2>/dev/null\n"
+     "\"$CAP\" --frames 5 --raw x.raw 2>&3 & wait $!",
      128 + SIGXFSZ, "", "",
      [](const Result &) {
          EXPECT_EQ(read_file("x.raw"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      }},
     // Not regular files: written directly, and left what they were.
-    {"RawToAFifo", "mkfifo ff && { cat ff >got.raw & $CAP --frames 2 --raw ff; wait; }", 0, "", "",
+    {"RawToAFifo", "mkfifo ff && { cat ff >got.raw & \"$CAP\" --frames 2 --raw ff; wait; }", 0, "",
+     "",
      [](const Result &) {
          EXPECT_EQ(size_of("got.raw"), 3u * 64000);
          EXPECT_TRUE(fs::is_fifo("ff"));
      }},
-    {"RawAndPngToDevNull", "$CAP --frames 2 --raw /dev/null && $CAP --frames 2 --png /dev/null", 0,
-     "", "", [](const Result &) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+    {"RawAndPngToDevNull",
+     "\"$CAP\" --frames 2 --raw /dev/null && \"$CAP\" --frames 2 --png /dev/null", 0, "", "",
+     [](const Result &) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
     // Written through a link to the file it leads to.
-    {"RawThroughALink", "ln -s real.raw link.raw && $CAP --frames 1 --raw link.raw", 0, "", "",
+    {"RawThroughALink", "ln -s real.raw link.raw && \"$CAP\" --frames 1 --raw link.raw", 0, "", "",
      [](const Result &) {
          EXPECT_TRUE(fs::is_symlink("link.raw"));
          EXPECT_EQ(size_of("real.raw"), 2u * 64000);
      }},
     // The program's messages stay out of a frame stream on standard output.
-    {"MessageWithFramesOnStdout", "$CAP --free-memory 10 --raw - >frames.raw", 1, "",
+    {"MessageWithFramesOnStdout", "\"$CAP\" --free-memory 10 --raw - >frames.raw", 1, "",
      "Not enough memory error!\n", [](const Result &) { EXPECT_EQ(size_of("frames.raw"), 0u); }},
-    {"MessageWithPngOnStdout", "$CAP --free-memory 10 --png - >shot.png", 1, "",
+    {"MessageWithPngOnStdout", "\"$CAP\" --free-memory 10 --png - >shot.png", 1, "",
      "Not enough memory error!\n", [](const Result &) { EXPECT_EQ(size_of("shot.png"), 0u); }},
     // The program's own message on standard output; the cause the system gave on standard error.
-    {"ResourceMissing", "rm VALDORIN.EXE && $CAP", 1, "VALDORIN.EXE corrupted!\n",
+    {"ResourceMissing", "rm VALDORIN.EXE && \"$CAP\"", 1, "VALDORIN.EXE corrupted!\n",
      "valdorin-capture: VALDORIN.EXE: No such file or directory\n", [](const Result &) {}},
-    {"ResourceIsAFolder", "rm VALDORIN.EXE && mkdir VALDORIN.EXE && $CAP", 1,
+    {"ResourceIsAFolder", "rm VALDORIN.EXE && mkdir VALDORIN.EXE && \"$CAP\"", 1,
      "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: Is a directory\n",
      [](const Result &) {}},
-    {"ResourceIsAFifo", "rm VALDORIN.EXE && mkfifo VALDORIN.EXE && $CAP", 1,
+    {"ResourceIsAFifo", "rm VALDORIN.EXE && mkfifo VALDORIN.EXE && \"$CAP\"", 1,
      "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: not a regular file\n",
      [](const Result &) {}},
-    {"ResourceUnreadable", "chmod 000 VALDORIN.EXE && $CAP", 1, "VALDORIN.EXE corrupted!\n",
+    {"ResourceUnreadable", "chmod 000 VALDORIN.EXE && \"$CAP\"", 1, "VALDORIN.EXE corrupted!\n",
      "valdorin-capture: VALDORIN.EXE: Permission denied\n", [](const Result &) {}, true},
-    {"PngReadOnly", "echo old >x.png && chmod 444 x.png && $CAP --frames 1 --png x.png", 2, "",
+    {"PngReadOnly", "echo old >x.png && chmod 444 x.png && \"$CAP\" --frames 1 --png x.png", 2, "",
      "valdorin-capture: x.png: Permission denied\n",
      [](const Result &) {
          EXPECT_EQ(read_file("x.png"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));

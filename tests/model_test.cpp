@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
+#include <filesystem>
 
 #include "host/loader.h"
 #include "support/fixture.h"
@@ -110,20 +110,20 @@ TEST(CaptureTool, RawFramesOfTheShippedFileMatchTheModel)
     IntroModel model(file);
 
     const int frames = 2000;
-    std::string command = std::string("cd \"$(dirname '") + VALDORIN_EXE_PATH + "')\" && '" +
-                          CAPTURE_PATH + "' --frames " + std::to_string(frames) + " --raw -";
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
+    testing_support::ProgramOutput capture(
+        {CAPTURE_PATH, "--frames", std::to_string(frames), "--raw", "-"},
+        std::filesystem::path(VALDORIN_EXE_PATH).parent_path());
+    ASSERT_TRUE(capture.stream());
     std::vector<uint8_t> frame(64000);
     for (int n = 0; n <= frames; n++) {
-        ASSERT_EQ(std::fread(frame.data(), 1, frame.size(), pipe.get()), frame.size())
+        ASSERT_EQ(std::fread(frame.data(), 1, frame.size(), capture.stream()), frame.size())
             << "frame " << n;
         if (n > 0)
             model.step();
         ASSERT_EQ(frame, model.screen) << "frame " << n;
     }
-    EXPECT_EQ(std::fgetc(pipe.get()), EOF) << "exactly frames + 1 frames";
-    EXPECT_EQ(pclose(pipe.release()), 0) << "exit status 0";
+    EXPECT_EQ(std::fgetc(capture.stream()), EOF) << "exactly frames + 1 frames";
+    EXPECT_EQ(capture.close(), 0) << "exit status 0";
 }
 
 }  // namespace

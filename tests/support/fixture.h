@@ -3,6 +3,8 @@
 #define TESTS_SUPPORT_FIXTURE_H
 
 #include <stdint.h>
+#include <stdio.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -29,10 +31,33 @@ struct RunResult {
     std::string out, err;
 };
 
+// Variables added to a program's environment, as name and value. No shell reads them on the
+// way, so a value may hold any character a path can; a script must quote them ("$CAP").
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Runs the shell script `script` in the current directory, with standard output and error to
 // out.txt and err.txt unless it redirects them, under a time limit: a run that blocks or runs on
-// fails with status 124 instead of hanging the test. `environment` goes in front, as "A='x'".
-RunResult run_script(const std::string &script, const std::string &environment = "");
+// fails with status 124 instead of hanging the test.
+RunResult run_script(const std::string &script, const Environment &environment = {});
+
+// A program's standard output, read as it writes it. The program is started with `argv` in the
+// folder `dir`, with no shell between, so any path may be an argument.
+class ProgramOutput {
+public:
+    ProgramOutput(const std::vector<std::string> &argv, const std::string &dir);
+    ~ProgramOutput();
+    ProgramOutput(const ProgramOutput &) = delete;
+    ProgramOutput &operator=(const ProgramOutput &) = delete;
+
+    // Null when the program could not be started.
+    FILE *stream() const { return stream_; }
+    // Closes the stream and waits for the program: its exit status, -1 when a signal ended it.
+    int close();
+
+private:
+    FILE *stream_ = nullptr;
+    pid_t pid_ = -1;
+};
 
 // The names in the current directory, sorted.
 std::vector<std::string> folder_names();
