@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,11 +57,6 @@ Bytes pixels(size_t at, int width, int height)
     return Bytes(first, first + width * height);
 }
 
-double zero_share(const Bytes &px)
-{
-    return (double)std::count(px.begin(), px.end(), 0) / px.size();
-}
-
 class Artwork : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(exe().size(), FILE_SIZE) << VALDORIN_EXE_PATH; }
@@ -92,54 +87,47 @@ TEST_F(Artwork, PaletteIsABsaveBlockAndTheFileEndsWith1A74)
     EXPECT_EQ(exe()[FILE_SIZE - 1], 0x74);
 }
 
-TEST_F(Artwork, FixedPaletteEntriesHoldTheirColours)
+TEST_F(Artwork, PaletteLevelsAreVgaLevels)
 {
-    std::vector<std::pair<int, Rgb>> expected = {{0, {0, 0, 0}},
-                                                 {252, {22, 22, 22}},
-                                                 {253, {38, 38, 38}},
-                                                 {254, {52, 52, 52}},
-                                                 {255, {63, 0, 0}}};
-    const int grey[17] = {0, 4, 8, 12, 16, 20, 24, 28, 32, 35, 39, 43, 47, 51, 55, 59, 63};
-    for (int k = 0; k < 17; k++)
-        expected.push_back({128 + k, {grey[k], grey[k], grey[k]}});
-    for (int i = 145; i <= 251; i++)
-        expected.push_back({i, {0, 0, 0}});
-    for (const auto &e : expected)
-        EXPECT_EQ(entry(e.first), e.second) << "entry " << e.first;
-}
-
-TEST_F(Artwork, LogoColoursAreDistinctMutedBrowns)
-{
-    std::set<Rgb> seen = {entry(0)};
-    for (int i = 1; i <= 127; i++) {
-        Rgb c = entry(i);
-        EXPECT_TRUE(c[0] >= c[1] && c[1] >= c[2] && c[0] <= 39)
-            << "entry " << i << " is (" << c[0] << "," << c[1] << "," << c[2] << ")";
-        EXPECT_TRUE(seen.insert(c).second) << "entry " << i << " repeats an earlier colour";
-    }
-}
-
-TEST_F(Artwork, LogoUsesEveryLogoColourAndNoOther)
-{
-    Bytes px = pixels(LOGO_AT, LOGO_W, LOGO_H);
-    std::vector<int> uses(256, 0);
-    for (uint8_t v : px)
-        uses[v]++;
     for (int i = 0; i < 256; i++)
-        EXPECT_EQ(uses[i] > 0, i <= 127) << "index " << i << " used " << uses[i] << " times";
-    EXPECT_GE(zero_share(px), 0.15);
-    EXPECT_LE(zero_share(px), 0.35);
+        for (int level : entry(i))
+            ASSERT_LE(level, 63) << "entry " << i << ": the DAC would drop its top bits";
 }
 
-TEST_F(Artwork, PanelUsesOnlyItsGreys)
+// The screen starts black (mode 13h clears it to index 0) and the stars are drawn in grey 132
+// (slow) and 136 (fast): a palette must keep that sky black and the stars visible on it.
+TEST_F(Artwork, StarsShowOnABlackSky)
 {
-    Bytes px = pixels(PANEL_AT, PANEL_W, PANEL_H);
-    const std::set<int> allowed = {0, 130, 131, 132, 134, 137};
-    std::set<int> used(px.begin(), px.end());
-    for (int v : used)
-        EXPECT_TRUE(allowed.count(v)) << "index " << v;
-    EXPECT_GE(zero_share(px), 0.65);
-    EXPECT_LE(zero_share(px), 0.85);
+    EXPECT_EQ(entry(0), (Rgb{0, 0, 0}));
+    for (int star : {132, 136})
+        EXPECT_NE(entry(star), entry(0)) << "stars in entry " << star << " would not show";
+}
+
+// The pictures and palette in the built file are the artwork in resources/, not older ones.
+TEST_F(Artwork, IsTheArtworkInResources)
+{
+    const struct {
+        const char *file;
+        size_t at;
+        int width, height;
+    } pictures[] = {{"logo.png", LOGO_AT, LOGO_W, LOGO_H},
+                    {"panel.png", PANEL_AT, PANEL_W, PANEL_H}};
+    for (const auto &p : pictures) {
+        SCOPED_TRACE(p.file);
+        png::IndexedImage image;
+        std::string error;
+        ASSERT_TRUE(png::read_indexed(std::string(RESOURCES_DIR) + "/" + p.file, image, error))
+            << error;
+        ASSERT_EQ(image.width, p.width);
+        ASSERT_EQ(image.height, p.height);
+        EXPECT_TRUE(image.pixels == pixels(p.at, p.width, p.height)) << "pixels differ";
+        ASSERT_EQ(image.palette.size(), 256u);
+        for (int i = 0; i < 256; i++) {
+            Rgb c = entry(i);
+            for (int k = 0; k < 3; k++)
+                ASSERT_EQ(image.palette[i][k], vga::widen(c[k])) << "entry " << i;
+        }
+    }
 }
 
 // ---- mkvaldorin
@@ -383,12 +371,32 @@ const OutputCase OUTPUT_CASES[] = {
     {"MkvaldorinOutIsAFolder", "mkdir out.exe && \"$MKV\" prog.bin logo.png panel.png out.exe", 1,
      "mkvaldorin: out.exe: Is a directory\n",
      [] { EXPECT_TRUE(std::filesystem::is_directory("out.exe")); }},
-    // A planted link where a fixed temporary name would be is never followed.
-    {"MkvaldorinTmpLinkPlanted",
-     "ln -s victim out.exe.tmp && \"$MKV\" prog.bin logo.png panel.png out.exe && rm out.exe.tmp",
+    // A link planted where the temporary file goes is never followed: the file is made beside
+    // out.exe as a new one (O_CREAT with O_EXCL fails on any name taken, a link's included), and
+    // that very file becomes out.exe. Its name is random, so strace tells it. (LeakSanitizer
+    // cannot run under strace.)
+    {"MkvaldorinTemporaryIsANewFile",
+     "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -qq -o trace.txt "
+     "-e trace=openat,rename,renameat,renameat2 \"$MKV\" prog.bin logo.png panel.png out.exe",
      0, "",
      [] {
-         EXPECT_FALSE(std::filesystem::exists("victim"));
+         std::vector<uint8_t> bytes = read_file("trace.txt");
+         std::istringstream trace(std::string(bytes.begin(), bytes.end()));
+         std::string line, made, renamed;
+         while (std::getline(trace, line)) {
+             size_t at = line.find("\"out.exe.tmp-");
+             if (at == std::string::npos)
+                 continue;
+             std::string name = line.substr(at, line.find('"', at + 1) + 1 - at);
+             if (line.rfind("openat(", 0) == 0 && line.find("O_CREAT") != std::string::npos) {
+                 EXPECT_TRUE(line.find("O_EXCL") != std::string::npos) << line;
+                 made = name;
+             }
+             if (line.rfind("rename", 0) == 0 && line.find("\"out.exe\")") != std::string::npos)
+                 renamed = name;
+         }
+         EXPECT_NE(made, "") << "no temporary file made beside out.exe";
+         EXPECT_EQ(renamed, made) << "the file renamed over out.exe";
          EXPECT_EQ(read_file("out.exe"), good_output());
      }},
     {"MkvaldorinCutShort",
