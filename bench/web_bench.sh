@@ -10,6 +10,6 @@ page="$top/build/web/valdorin.html"
 node_dir="$top/build/web/node"
 mkdir -p "$node_dir"
 cp "$top/tests/web/package.json" "$top/tests/web/package-lock.json" "$node_dir/"
-PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$node_dir" --no-audit --no-fund >/dev/null
+bash "$top/tests/web/npm_install.sh" "$node_dir" >/dev/null
 echo "CPU: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores; page: $(stat -c %s "$page") bytes, $(gzip -9 -c "$page" | wc -c) gzipped"
 NODE_PATH="$node_dir/node_modules" exec node "$top/bench/web_bench.js" --page "$page" "$@"
