@@ -13,7 +13,7 @@
 # 4.2 and 4.8 ms after the retrace starts, going by screenshots at 2,500 and 2,200 cycles.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(readlink -f "${1:-$top/build}")
+build=$(readlink -f -- "${1:-$top/build}")
 cycles=${2:-3000}
 [[ $cycles =~ ^[0-9]+$ ]] && [ "$cycles" -ge 100 ] || { echo "usage: dos_frame.sh [BUILD-DIR [CYCLES]]" >&2; exit 2; }
 command -v dosbox >/dev/null || { echo "dos_frame: dosbox is missing; tools/setup.sh installs it" >&2; exit 1; }

@@ -12,6 +12,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const {pathToFileURL} = require('url');
 const {launch, ENGINES} = require('../tests/web/browser.js');
 
 const REFRESH_HZ = 70.086;
@@ -126,12 +127,13 @@ async function main() {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'valdorin-web-bench-'));
     try {
         fs.copyFileSync(o.page, path.join(dir, 'valdorin.html'));
+        const url = (file) => pathToFileURL(file).href;  // escapes what a path may hold: # ? %
         const rows = [];
         for (const engine of o.engines) {
             rows.push([engine, 'intro',
-                       await measure(engine, 'file://' + path.join(dir, 'valdorin.html'), o)]);
+                       await measure(engine, url(path.join(dir, 'valdorin.html')), o)]);
             rows.push([engine, 'floor',
-                       await measure(engine, 'file://' + path.join(__dirname, 'web_floor.html'), o)]);
+                       await measure(engine, url(path.join(__dirname, 'web_floor.html')), o)]);
         }
         const ideal = (1000 / REFRESH_HZ).toFixed(3);
         console.log(`browser CPU over ${o.seconds} s at ${o.width}x${o.height}, in % of one core; ` +

@@ -14,6 +14,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const {pathToFileURL} = require('url');
 const {launch, ENGINES} = require('./browser.js');
 const {readPng} = require('./png.js');
 
@@ -119,7 +120,7 @@ async function withPage(args, body, {beforeLoad, width = 1600, height = 1200, ja
         page.on('pageerror', (err) => errors.push(err.message));
         if (beforeLoad)
             await beforeLoad(page);
-        await page.goto('file://' + file);
+        await page.goto(pathToFileURL(file).href);
         await body(page, {errors, dir});
     } finally {
         await browser.close();
