@@ -94,7 +94,7 @@ TEST_F(Artwork, PaletteLevelsAreVgaLevels)
             ASSERT_LE(level, 63) << "entry " << i << ": the DAC would drop its top bits";
 }
 
-// The screen starts black (mode 13h clears it to index 0) and the stars are drawn in grey 132
+// The screen starts black (mode 13h clears it to index 0) and the stars are drawn in entries 132
 // (slow) and 136 (fast): a palette must keep that sky black and the stars visible on it.
 TEST_F(Artwork, StarsShowOnABlackSky)
 {
