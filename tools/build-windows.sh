@@ -5,6 +5,9 @@
 # Debian has no SDL2 for MinGW, so SDL2 is built from Debian's own source package, as a static
 # library, once per version, into a cache folder of its own (VALDORIN_CACHE, by default
 # ~/.cache/valdorin). VALDORIN.EXE comes from the Linux build in build/.
+#
+# Runs at the same time wait for each other where they would share a folder: one build of the
+# checkout at a time, and one SDL2 build per cache folder, each in a work folder of its own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 sdl_version=2.26.5
@@ -12,6 +15,15 @@ target=x86_64-w64-mingw32
 cache=${VALDORIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/valdorin}
 sdl=$cache/sdl2-mingw-$sdl_version
 jobs=$(nproc)
+
+# Holds the lock `file` (made if missing) until the script ends, waiting for whoever holds it.
+hold_lock() {
+  local file=$1 fd
+  exec {fd}>>"$file"
+  flock -n "$fd" && return 0
+  echo "build-windows: waiting for another build to finish (it holds $file)"
+  flock "$fd"
+}
 
 # The archive and suite this machine already installs from: the first suite without a dash in
 # its name (bookworm, not bookworm-updates or bookworm-security).
@@ -42,9 +54,8 @@ fetch_sdl_source() {
 # SDL2 as a static library for $target, with only what a window needs: no audio, joysticks,
 # haptics or sensors, which the intro never uses and which would double the build.
 build_sdl() {
-  local work=$cache/work-sdl2-$sdl_version
-  rm -rf "$work" "$sdl.new"
-  mkdir -p "$work"
+  local work
+  work=$(mktemp -d "$cache/work-sdl2-$sdl_version.XXXXXX")
   echo "build-windows: building SDL2 $sdl_version for $target (once) in $work"
   fetch_sdl_source "$work"
   local src
@@ -71,7 +82,14 @@ build_sdl() {
 }
 
 "$top/tools/setup.sh"
-[ -f "$sdl/lib/libSDL2.a" ] || build_sdl
+out=$top/build-windows
+mkdir -p "$out" "$cache"
+hold_lock "$out/.lock"
+# Looked at again once the lock is held: the build that held it may have just made it.
+if [ ! -f "$sdl/lib/libSDL2.a" ]; then
+  hold_lock "$sdl.lock"
+  [ -f "$sdl/lib/libSDL2.a" ] || build_sdl
+fi
 
 # VALDORIN.EXE from the Linux build: the Windows program reads the very same file. A build tree
 # that exists keeps its own settings.
@@ -79,7 +97,6 @@ build_sdl() {
   cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build" -j "$jobs" --target valdorin_exe
 
-out=$top/build-windows
 cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/tools/windows-toolchain.cmake" \
   -DSDL2_DIR="$sdl/lib/cmake/SDL2" >/dev/null
