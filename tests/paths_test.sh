@@ -33,12 +33,11 @@ if ! cmake -S "$copy" -B "$build" -DVALDORIN_WEB=OFF -DVALDORIN_BENCHMARKS=OFF -
   echo "paths_test: FAIL: the unit tests did not build in $copy"
   exit 1
 fi
-# Run where CTest runs them: in the build folder.
-cd -- "$build"
-if ! tests/unit_tests --gtest_brief=1 >"$scratch/tests.log" 2>&1; then
-  grep -v '^\[ *\(OK\|RUN\) *\]' "$scratch/tests.log" | tail -n 60
+# Run as the suite runs them: by CTest, each in a process of its own, in the build folder.
+if ! ctest --test-dir "$build" -L '^unit$' -j "$(nproc)" --output-on-failure >"$scratch/tests.log" 2>&1; then
+  grep -v '^ *\(Start\|[0-9]*/[0-9]* Test .*Passed\)' "$scratch/tests.log" | tail -n 60
   echo "paths_test: FAIL: unit tests failed in $copy"
   exit 1
 fi
-tail -n 3 "$scratch/tests.log"
+grep 'tests passed' "$scratch/tests.log"
 echo "paths_test: the unit tests pass in $copy"
