@@ -159,7 +159,14 @@ async function waitForFrames(page, run, frames) {
 async function checkShowsHeadless(page, frames, what) {
     const hint = await hintBox(page);
     const shot = readPng(Buffer.from(await page.screenshot({type: 'png'})));
-    const lastTick = (await page.evaluate(() => valdorin.ticks().slice(-1)[0]))[0];
+    // The clock starts afresh after a stall (a loaded machine): its ticks add up over restarts.
+    let lastTick = 0, before = 0;
+    for (const [tick] of await page.evaluate(() => valdorin.ticks())) {
+        if (tick < before)
+            lastTick += before;
+        before = tick;
+    }
+    lastTick += before;
     const best = matchFrame(blocksOf(shot, hint), frames);
     check(best.wrong === 0, `${what}: the screen is no frame of the headless run (the nearest, ` +
           `${best.k}, differs in ${best.wrong} pixels)`);
