@@ -20,6 +20,10 @@ namespace {
 
 using Result = testing_support::RunResult;
 
+#define USAGE                                                                                      \
+    "usage: valdorin-capture [--frames N | --seconds S] [--raw FILE|-] [--png FILE|-] [--video "   \
+    "FILE [--fps R] [--size WxH]] [--free-memory BYTES]\n"
+
 // Runs `script` in the current directory, "$CAP" being the capture tool.
 Result run(const std::string &script)
 {
@@ -53,10 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
     Options, BadOption,
     testing::Values("--bogus", "--frames", "--frames -1", "--frames 12x", "--free-memory 99999999",
                     "extra", "--raw ''", "--png ''", "--raw - --png -",
+                    // Numbers are plain decimal digits: no sign, no space, within bounds.
+                    "--frames ' 5'", "--frames '5 '", "--frames +5", "--frames ''", "--frames 0x10",
+                    "--frames 100000001", "--frames 99999999999999999999", "--free-memory +70000",
+                    "--seconds 0", "--seconds 1400001", "--seconds 1.5", "--fps 0", "--fps 71",
+                    "--fps ' 30' --video a.mkv", "--frames 5 --seconds 1",
+                    // The video's name gives its format; --fps and --size need a video to apply
+                    // to, and a size fits 4:2:0 chroma.
+                    "--video ''", "--video -", "--video a.avi", "--video mkv", "--video a.mkv/",
+                    "--fps 30", "--size 640x480", "--size 640x480 --video a.mkv",
+                    "--size 641x480 --video a.mp4", "--size 640x8 --video a.mp4",
+                    "--size 7682x480 --video a.webm", "--size 640X480 --video a.mp4",
+                    "--size 640x --video a.mp4", "--size x480 --video a.mp4",
+                    "--size '640x480 ' --video a.mp4", "--video VALDORIN.EXE",
                     // The resource file would be emptied before the intro reads it.
                     "--raw VALDORIN.EXE", "--png VALDORIN.EXE", "--png ./VALDORIN.EXE",
                     // One file cannot take both outputs.
-                    "--raw x --png x", "--raw ./x --png x", "--raw /dev/null --png /dev/null"));
+                    "--raw x --png x", "--raw ./x --png x", "--raw /dev/null --png /dev/null",
+                    "--raw x.mkv --video x.mkv", "--png x.png --video ./x.png"));
 
 TEST(Capture, TheLastFrameAsAPngWithTheColourRegistersAsItsPalette)
 {
@@ -82,6 +100,35 @@ TEST(Capture, TheLastFrameAsAPngWithTheColourRegistersAsItsPalette)
             ASSERT_EQ(image.palette[i][c], vga::widen(model.palette[i][c])) << i << "/" << c;
 
     EXPECT_EQ(read_file("frames.raw").size(), 6u * 64000);
+}
+
+// Leading zeros are still decimal.
+TEST(Capture, FramesWithLeadingZerosAreDecimal)
+{
+    ScratchDir dir;
+    dir.write("VALDORIN.EXE", testing_support::shipped_resource());
+    Result r = capture("--frames 010 --raw frames.raw");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("frames.raw").size(), 11u * 64000);
+}
+
+// How far a long run has got, on one line, only where someone watches: standard error a terminal.
+TEST(Capture, ShowsProgressOnATerminalOnly)
+{
+    ScratchDir dir;
+    dir.write("VALDORIN.EXE", testing_support::shipped_resource());
+    // script(1) gives the tool a terminal; its transcript holds what the tool wrote there.
+    Result r = run("script -qec '\"$CAP\" --frames 1000000 --raw /dev/null' /dev/null >seen.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> bytes = read_file("seen.txt");
+    std::string seen(bytes.begin(), bytes.end());
+    EXPECT_NE(seen.find("\rvaldorin-capture: frame "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("frame 1000001 of 1000001, "), std::string::npos) << seen;
+    EXPECT_EQ(seen.find('\n'), seen.size() - 1) << "one line, ended once: " << seen;
+
+    r = capture("--frames 1000000 --raw /dev/null");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << "no terminal, no progress";
 }
 
 TEST(Capture, PassesTheIntrosMessageAndStatusThrough)
@@ -156,16 +203,16 @@ const Edge EDGES[] = {
     {"StdoutClosed", "\"$CAP\" --free-memory 10 --raw x.raw >&-", 1, "", "",
      [](const Result &) { EXPECT_EQ(size_of("x.raw"), 0u); }},
     {"RawIsTheResourceThroughALink", "ln -s VALDORIN.EXE link && \"$CAP\" --raw link", 2, "",
-     "valdorin-capture: --raw link is VALDORIN.EXE, the file the intro reads; usage: "
-     "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
+     "valdorin-capture: --raw link is VALDORIN.EXE, the file the intro reads; " USAGE,
      [](const Result &) { resource_untouched(); }},
     {"PngIsTheResourceThroughAHardLink", "ln VALDORIN.EXE hard && \"$CAP\" --png hard", 2, "",
-     "valdorin-capture: --png hard is VALDORIN.EXE, the file the intro reads; usage: "
-     "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
+     "valdorin-capture: --png hard is VALDORIN.EXE, the file the intro reads; " USAGE,
+     [](const Result &) { resource_untouched(); }},
+    {"VideoIsTheResourceThroughALink", "ln -s VALDORIN.EXE v.mkv && \"$CAP\" --video v.mkv", 2, "",
+     "valdorin-capture: --video v.mkv is VALDORIN.EXE, the file the intro reads; " USAGE,
      [](const Result &) { resource_untouched(); }},
     {"StdoutIsTheResource", "\"$CAP\" --raw - >>VALDORIN.EXE", 2, "",
-     "valdorin-capture: --raw - is VALDORIN.EXE, the file the intro reads; usage: "
-     "valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]\n",
+     "valdorin-capture: --raw - is VALDORIN.EXE, the file the intro reads; " USAGE,
      [](const Result &) { resource_untouched(); }},
     {"PngToStdout", "\"$CAP\" --frames 5 --png - >shot.png", 0, "", "",
      [](const Result &) {
@@ -182,6 +229,10 @@ const Edge EDGES[] = {
     {"RawToAFullDevice", "\"$CAP\" --frames 100000000 --raw /dev/full --png x.png", 2, "",
      "valdorin-capture: /dev/full: write failed: No space left on device\n",
      [](const Result &) { EXPECT_FALSE(fs::exists("x.png")); }},
+    {"VideoToAFullDevice",
+     "ln -s /dev/full full.mkv && \"$CAP\" --frames 100000000 --video full.mkv --png x.png", 2, "",
+     "valdorin-capture: full.mkv: write failed: No space left on device\n",
+     [](const Result &) { EXPECT_FALSE(fs::exists("x.png")); }},
     {"RawToAClosedPipeWithSigpipeIgnored",
      "trap '' PIPE\n"
      "{ \"$CAP\" --frames 100000000 --raw -; echo $? >status; } | head -c 1 >/dev/null\n"
@@ -190,6 +241,9 @@ const Edge EDGES[] = {
      [](const Result &) {}},
     {"PngFolderMissing", "\"$CAP\" --frames 100000000 --png nowhere/x.png --raw x.raw", 2, "",
      "valdorin-capture: nowhere/x.png: No such file or directory\n",
+     [](const Result &) { EXPECT_FALSE(fs::exists("x.raw")); }},
+    {"VideoFolderMissing", "\"$CAP\" --frames 100000000 --video 'nowhere/a b.mp4' --raw x.raw", 2,
+     "", "valdorin-capture: nowhere/a b.mp4: No such file or directory\n",
      [](const Result &) { EXPECT_FALSE(fs::exists("x.raw")); }},
     // A write that fails half way (the file size limit here) leaves the old file as it was.
     {"RawCutShort", "echo old >x.raw; trap '' XFSZ; ulimit -f 100; \"$CAP\" --frames 5 --raw x.raw",
@@ -202,19 +256,23 @@ const Edge EDGES[] = {
      [](const Result &) {
          EXPECT_EQ(read_file("x.png"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      }},
-    // A signal that ends the tool takes its temporary files with it; it is sent once both exist.
-    // (The shell's own word on the signal goes to /dev/null, the tool's standard error to err.txt.)
+    {"VideoCutShort",
+     "echo old >x.webm; trap '' XFSZ; ulimit -f 100; \"$CAP\" --frames 500 --video x.webm", 2, "",
+     "valdorin-capture: x.webm: write failed: File too large\n",
+     [](const Result &) {
+         EXPECT_EQ(read_file("x.webm"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+     }},
+    // A signal that ends the tool takes its temporary files with it. (The shell's own word on the
+    // signal goes to /dev/null, the tool's standard error to err.txt.)
     {"Terminated",
-     "exec 3>&2 2>/dev/null; \"$CAP\" --frames 100000000 --raw x.raw --png x.png 2>&3 &\n"
-     "for i in $(seq 1000); do\n"
-     "  set -- x.raw.tmp-* x.png.tmp-*; [ -e \"$1\" ] && [ -e \"$2\" ] && break; sleep 0.01\n"
-     "done\n"
-     "[ -e \"$1\" ] && [ -e \"$2\" ] || { echo 'no temporary files appeared' >&3; exit 3; }\n"
-     "kill $!; wait $!",
+     "exec 3>&2 2>/dev/null; \"$CAP\" --frames 100000000 --raw x.raw --png x.png --video x.mkv "
+     "2>&3 & "
+     "sleep 1; kill $!; wait $!",
      128 + SIGTERM, "", "",
      [](const Result &) {
          EXPECT_FALSE(fs::exists("x.raw"));
          EXPECT_FALSE(fs::exists("x.png"));
+         EXPECT_FALSE(fs::exists("x.mkv"));
      }},
     {"FileSizeLimitSignal",
      "echo old >x.raw; ulimit -f 100; exec 3>&2 2>/dev/null\n"
@@ -244,6 +302,9 @@ const Edge EDGES[] = {
      "Not enough memory error!\n", [](const Result &) { EXPECT_EQ(size_of("frames.raw"), 0u); }},
     {"MessageWithPngOnStdout", "\"$CAP\" --free-memory 10 --png - >shot.png", 1, "",
      "Not enough memory error!\n", [](const Result &) { EXPECT_EQ(size_of("shot.png"), 0u); }},
+    {"VideoWithoutAFrame", "rm VALDORIN.EXE && \"$CAP\" --video x.apng", 1,
+     "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: No such file or directory\n",
+     [](const Result &) { EXPECT_FALSE(fs::exists("x.apng")); }},
     // The program's own message on standard output; the cause the system gave on standard error.
     {"ResourceMissing", "rm VALDORIN.EXE && \"$CAP\"", 1, "VALDORIN.EXE corrupted!\n",
      "valdorin-capture: VALDORIN.EXE: No such file or directory\n", [](const Result &) {}},

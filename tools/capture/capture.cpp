@@ -1,11 +1,13 @@
 // capture.cpp - valdorin-capture: runs the intro on the headless PC, in the current directory, and
-// writes its frames as raw bytes or the last one as a PNG. A native tool for POSIX systems.
+// writes its frames as raw bytes, the last one as a PNG, or all of them as a video. A native tool
+// for POSIX systems.
 //
 // A named output is written whole or not at all (see output_file.h); a FIFO or a device is written
 // directly, and "-" is standard output. The intro's messages go to standard output as it prints
 // them, or to standard error when standard output carries the frames or the picture.
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,17 +22,25 @@
 #include "../../os/streams.h"
 #include "../output_file.h"
 #include "../png/indexed_png.h"
+#include "progress.h"
+#include "video.h"
 
 static const char USAGE[] =
-    "usage: valdorin-capture [--frames N] [--raw FILE|-] [--png FILE|-] [--free-memory BYTES]";
+    "usage: valdorin-capture [--frames N | --seconds S] [--raw FILE|-] [--png FILE|-] "
+    "[--video FILE [--fps R] [--size WxH]] [--free-memory BYTES]";
 static const int TOOL_ERROR = 2;
 static const size_t FRAME_BYTES = 64000;
 static const char RESOURCE[] = "VALDORIN.EXE";  // what the intro opens, in the current directory
 
+static const long MAX_FRAMES = 100000000L;
+// The longest --seconds whose frames stay within MAX_FRAMES.
+static const long MAX_SECONDS = 1400000L;
+
 struct Options {
     long frames = 640;
-    std::string raw, png;
+    std::string raw, png, video;
     uint32_t free_memory = host::Machine::DEFAULT_FREE;
+    video::Settings settings;
 };
 
 [[noreturn]] static void usage_error(const std::string &why)
@@ -39,41 +49,92 @@ struct Options {
     std::exit(TOOL_ERROR);
 }
 
-static long parse_number(const char *option, const char *text, long max)
+// Plain decimal digits only: no sign, no spaces, no other base.
+static bool read_digits(const std::string &text, long max, long &value)
 {
-    char *end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < 0 || v > max)
-        usage_error(std::string(option) + " takes a whole number from 0 to " + std::to_string(max));
+    if (text.empty() || text.size() > 18)
+        return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= max;
+}
+
+static long parse_number(const char *option, const char *text, long min, long max)
+{
+    long v;
+    if (!read_digits(text, max, v) || v < min)
+        usage_error(std::string(option) + " takes a whole number from " + std::to_string(min) +
+                    " to " + std::to_string(max));
     return v;
+}
+
+// WxH, each side even (4:2:0 chroma covers two by two pixels) and within bounds.
+static layout::Size parse_size(const std::string &text)
+{
+    size_t x = text.find('x');
+    long w, h;
+    if (x == std::string::npos || !read_digits(text.substr(0, x), video::MAX_SIDE, w) ||
+        !read_digits(text.substr(x + 1), video::MAX_SIDE, h) || w < video::MIN_SIDE ||
+        h < video::MIN_SIDE || w % 2 || h % 2)
+        usage_error("--size takes WIDTHxHEIGHT, each even and from " +
+                    std::to_string(video::MIN_SIDE) + " to " + std::to_string(video::MAX_SIDE));
+    return layout::Size{(int)w, (int)h};
 }
 
 static Options parse(int argc, char **argv)
 {
     Options o;
+    long seconds = -1;
+    bool frames_given = false, size_given = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::puts(USAGE);
             std::exit(0);
         }
-        if (a != "--frames" && a != "--raw" && a != "--png" && a != "--free-memory")
+        if (a != "--frames" && a != "--seconds" && a != "--raw" && a != "--png" && a != "--video" &&
+            a != "--fps" && a != "--size" && a != "--free-memory")
             usage_error("unknown option '" + a + "'");
         if (i + 1 >= argc)
             usage_error(a + " needs a value");
         const char *v = argv[++i];
         if ((a == "--raw" || a == "--png") && *v == '\0')
             usage_error(a + " needs a file name, or - for standard output");
-        if (a == "--frames")
-            o.frames = parse_number("--frames", v, 100000000L);
-        else if (a == "--raw")
+        if (a == "--frames") {
+            o.frames = parse_number("--frames", v, 0, MAX_FRAMES);
+            frames_given = true;
+        } else if (a == "--seconds") {
+            seconds = parse_number("--seconds", v, 1, MAX_SECONDS);
+        } else if (a == "--raw") {
             o.raw = v;
-        else if (a == "--png")
+        } else if (a == "--png") {
             o.png = v;
-        else
-            o.free_memory = (uint32_t)parse_number("--free-memory", v, host::Machine::MAX_FREE);
+        } else if (a == "--video") {
+            o.video = v;
+            if (!video::format_of(o.video, o.settings.format))
+                usage_error("--video " + o.video +
+                            ": the name must end in .mkv, .png, .apng, .webm or .mp4");
+        } else if (a == "--fps") {
+            o.settings.fps = (int)parse_number("--fps", v, 1, video::MAX_FPS);
+        } else if (a == "--size") {
+            o.settings.size = parse_size(v);
+            size_given = true;
+        } else {
+            o.free_memory = (uint32_t)parse_number("--free-memory", v, 0, host::Machine::MAX_FREE);
+        }
     }
+    if (frames_given && seconds >= 0)
+        usage_error("--frames and --seconds both give the length; give one");
+    if (seconds >= 0)
+        o.frames = video::screens_for_seconds(seconds) - 1;  // the title copy is a frame too
+    if (o.video.empty() && (o.settings.fps || size_given))
+        usage_error("--fps and --size go with --video");
+    if (size_given && !video::is_scaled(o.settings.format))
+        usage_error("--size goes with a .webm or .mp4 video; the others keep 320 x 200");
     return o;
 }
 
@@ -117,16 +178,23 @@ static void check_outputs(const Options &o)
     if (o.raw == "-" && o.png == "-")
         usage_error("--raw - and --png - cannot both go to standard output");
     Identity resource = identify(RESOURCE);
-    const std::pair<const char *, const std::string *> outputs[] = {{"--raw", &o.raw},
-                                                                    {"--png", &o.png}};
-    for (const auto &out : outputs) {
+    const std::pair<const char *, const std::string *> outputs[] = {
+        {"--raw", &o.raw}, {"--png", &o.png}, {"--video", &o.video}};
+    const size_t count = sizeof outputs / sizeof outputs[0];
+    for (size_t i = 0; i < count; i++) {
+        const std::string &path = *outputs[i].second;
+        if (path.empty())
+            continue;
+        Identity id = identify(path);
         // A resource file that is missing cannot be clobbered; the intro just says it is.
-        if (!out.second->empty() && resource.exists && identify(*out.second) == resource)
-            usage_error(std::string(out.first) + " " + *out.second + " is " + RESOURCE +
+        if (resource.exists && id == resource)
+            usage_error(std::string(outputs[i].first) + " " + path + " is " + RESOURCE +
                         ", the file the intro reads");
+        for (size_t j = 0; j < i; j++)
+            if (!outputs[j].second->empty() && identify(*outputs[j].second) == id)
+                usage_error(std::string(outputs[j].first) + " and " + outputs[i].first +
+                            " name the same file");
     }
-    if (!o.raw.empty() && !o.png.empty() && identify(o.raw) == identify(o.png))
-        usage_error("--raw and --png name the same file");
 }
 
 static bool open_output(tools::OutputFile &out, const std::string &path)
@@ -154,16 +222,33 @@ public:
     bool stop = false;
 };
 
+// The colour registers as 0xRRGGBB, their 6-bit levels widened.
+static std::array<uint32_t, 256> colours_of(const std::array<host::Rgb, 256> &dac)
+{
+    std::array<uint32_t, 256> colours;
+    for (size_t i = 0; i < 256; i++)
+        colours[i] = (uint32_t)vga::widen(dac[i][0]) << 16 | (uint32_t)vga::widen(dac[i][1]) << 8 |
+                     vga::widen(dac[i][2]);
+    return colours;
+}
+
 int main(int argc, char **argv)
 {
     os::keep_std_streams_open();
     Options o = parse(argc, argv);
     check_outputs(o);
 
-    // Both are opened before the run, so that a picture that cannot be written is known at once.
-    tools::OutputFile raw, png;
-    if (!open_output(raw, o.raw) || !open_output(png, o.png))
+    // All are opened before the run, so that an output that cannot be written is known at once.
+    tools::OutputFile raw, png, video_file;
+    if (!open_output(raw, o.raw) || !open_output(png, o.png) || !open_output(video_file, o.video))
         return TOOL_ERROR;
+    std::string write_error;
+    video::Writer video;
+    if (video_file.stream() &&
+        !video.open(video_file.stream(), video_file.name(), o.settings, write_error)) {
+        std::fprintf(stderr, "valdorin-capture: %s\n", write_error.c_str());
+        return TOOL_ERROR;
+    }
 
     CaptureDisplay display(o.frames);
     host::Machine machine(display, o.free_memory);
@@ -171,14 +256,18 @@ int main(int argc, char **argv)
 
     // Every key poll comes right after the title copy or a frame: that is when a frame is whole.
     png::IndexedImage last;
-    std::string write_error;
+    long shown = 0;
+    capture::Progress progress(o.frames + 1);
     display.on_key_poll = [&] {
-        if (raw.stream() && !display.stop) {
+        if (display.stop)
+            return;
+        if (raw.stream()) {
             errno = 0;
             if (std::fwrite(machine.frame(), 1, FRAME_BYTES, raw.stream()) != FRAME_BYTES ||
                 std::fflush(raw.stream()) != 0) {
                 write_error = raw.name() + ": write failed: " + std::strerror(errno ? errno : EIO);
                 display.stop = true;
+                return;
             }
         }
         if (png.stream()) {
@@ -189,9 +278,16 @@ int main(int argc, char **argv)
             for (const host::Rgb &c : machine.video().dac)
                 last.palette.push_back({vga::widen(c[0]), vga::widen(c[1]), vga::widen(c[2])});
         }
+        if (video_file.stream() &&
+            !video.add(machine.frame(), colours_of(machine.video().dac), write_error)) {
+            display.stop = true;
+            return;
+        }
+        progress.update(++shown);
     };
 
     int status = host::run_intro(machine);
+    progress.finish();
 
     if (!machine.open_failure().empty())
         std::fprintf(stderr, "valdorin-capture: %s\n", machine.open_failure().c_str());
@@ -204,6 +300,13 @@ int main(int argc, char **argv)
             png.discard();
         else if (png::write_indexed(png.stream(), png.name(), last, write_error))
             png.commit(write_error);
+    }
+    if (write_error.empty() && video_file.stream()) {
+        // Nor a video.
+        if (shown == 0)
+            video_file.discard();
+        else if (video.finish(write_error))
+            video_file.commit(write_error);
     }
     if (!write_error.empty()) {
         std::fprintf(stderr, "valdorin-capture: %s\n", write_error.c_str());

@@ -1,0 +1,446 @@
+// video.cpp - writes the intro's frames as a video file, through FFmpeg's libraries.
+#include "video.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "../../host/vga.h"
+#include "../../sdl/redraw.h"
+
+namespace video {
+
+namespace {
+
+// One tick of the 70.086 Hz clock is 1000 / 70086 s, exactly 500 / 35043 s.
+const AVRational TICK{500, 35043};
+
+struct Kind {
+    const char *extension, *muxer, *encoder;
+};
+// By Format.
+const Kind KINDS[] = {{"mkv", "matroska", "ffv1"},
+                      {"apng", "apng", "apng"},
+                      {"webm", "webm", "libvpx-vp9"},
+                      {"mp4", "mp4", "libx264"}};
+
+const Kind &kind(Format f)
+{
+    return KINDS[(int)f];
+}
+
+std::string av_message(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = "";
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+bool format_of(const std::string &path, Format &format)
+{
+    size_t dot = path.rfind('.');
+    size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    std::string ext = path.substr(dot + 1);
+    for (char &c : ext)
+        c = (char)std::tolower((unsigned char)c);
+    if (ext == "png")
+        ext = "apng";
+    for (int i = 0; i < (int)(sizeof KINDS / sizeof KINDS[0]); i++) {
+        if (ext == KINDS[i].extension) {
+            format = (Format)i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_scaled(Format format)
+{
+    return format == Format::VP9_WEBM || format == Format::H264_MP4;
+}
+
+long frames_for(long screens, int fps)
+{
+    if (fps == 0)
+        return screens;
+    // Video frame j is shown from j / fps s on; the run lasts screens ticks.
+    long long num = (long long)screens * 1000 * fps;
+    return (long)((num + vga::REFRESH_MILLIHERTZ - 1) / vga::REFRESH_MILLIHERTZ);
+}
+
+long screens_for_seconds(long seconds)
+{
+    return (long)(((long long)seconds * vga::REFRESH_MILLIHERTZ + 999) / 1000);
+}
+
+struct Writer::State {
+    Settings settings;
+    std::string name;
+    int fd = -1;
+    int write_errno = 0;  // why the last write or seek failed
+
+    AVFormatContext *format = nullptr;
+    AVIOContext *io = nullptr;
+    AVCodecContext *codec = nullptr;
+    AVStream *stream = nullptr;
+    AVFrame *frame = nullptr;
+    AVPacket *packet = nullptr;
+    SwsContext *convert = nullptr;
+
+    // The scaled formats: the picture drawn as the window draws it, black bars around it.
+    std::vector<uint32_t> canvas;
+    layout::Rect area{0, 0, 0, 0};
+    redraw::Picture picture;
+    std::array<uint32_t, 256> drawn_colours{};
+    bool drawn = false;
+
+    std::array<uint32_t, 256> first_colours{};
+    long screens = 0;  // intro frames added
+    long next = 0;     // the next video frame
+
+    ~State()
+    {
+        sws_freeContext(convert);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        avformat_free_context(format);
+    }
+
+    bool fail(const std::string &why, std::string &error) const
+    {
+        error = name + ": " + why;
+        return false;
+    }
+    bool fail_av(int code, std::string &error) const
+    {
+        if (write_errno)
+            return fail(std::string("write failed: ") + std::strerror(write_errno), error);
+        return fail(av_message(code), error);
+    }
+};
+
+// The file is reached through its descriptor, so that the muxer can go back and fill in sizes
+// and the index where the file allows it.
+static int write_bytes(void *opaque, uint8_t *buf, int size)
+{
+    auto *s = static_cast<Writer::State *>(opaque);
+    for (int done = 0; done < size;) {
+        ssize_t n = write(s->fd, buf + done, (size_t)(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            s->write_errno = n < 0 ? errno : EIO;
+            return AVERROR(s->write_errno);
+        }
+        done += (int)n;
+    }
+    return size;
+}
+
+static int read_bytes(void *opaque, uint8_t *buf, int size)
+{
+    auto *s = static_cast<Writer::State *>(opaque);
+    ssize_t n = read(s->fd, buf, (size_t)size);
+    if (n < 0)
+        return AVERROR(errno);
+    return n == 0 ? AVERROR_EOF : (int)n;
+}
+
+static int64_t seek_bytes(void *opaque, int64_t offset, int whence)
+{
+    auto *s = static_cast<Writer::State *>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat st;
+        return fstat(s->fd, &st) == 0 ? (int64_t)st.st_size : AVERROR(errno);
+    }
+    off_t at = lseek(s->fd, (off_t)offset, whence & ~AVSEEK_FORCE);
+    if (at < 0) {
+        s->write_errno = errno;
+        return AVERROR(errno);
+    }
+    return at;
+}
+
+Writer::Writer() = default;
+Writer::~Writer() = default;
+
+// The encoder's settings for each format, chosen for speed where the result is exact anyway and
+// for quality that holds single pixels where it is not.
+static void encoder_options(Format format, AVCodecContext *codec, AVDictionary **options)
+{
+    codec->thread_count = 2;
+    switch (format) {
+    case Format::FFV1_MKV:
+        // Slices let both cores work on one frame. Golomb-Rice coding rather than the range
+        // coder: a third less work per frame for files a third larger, which keeps a capture
+        // well ahead of real time.
+        av_dict_set(options, "level", "3", 0);
+        av_dict_set(options, "slices", "4", 0);
+        av_dict_set(options, "slicecrc", "0", 0);
+        av_dict_set(options, "coder", "rice", 0);
+        break;
+    case Format::APNG:
+        break;
+    case Format::VP9_WEBM:
+        // Constant quality; most of each frame is the still title, which costs almost nothing.
+        codec->bit_rate = 0;
+        av_dict_set(options, "crf", "18", 0);
+        av_dict_set(options, "deadline", "realtime", 0);
+        av_dict_set(options, "cpu-used", "8", 0);
+        av_dict_set(options, "row-mt", "1", 0);
+        av_dict_set(options, "tile-columns", "2", 0);
+        break;
+    case Format::H264_MP4:
+        av_dict_set(options, "preset", "veryfast", 0);
+        av_dict_set(options, "crf", "18", 0);
+        codec->thread_count = 0;  // x264 chooses its own threads
+        break;
+    }
+}
+
+bool Writer::open(std::FILE *out, const std::string &name, const Settings &settings,
+                  std::string &error)
+{
+    s_.reset(new State);
+    State &s = *s_;
+    s.settings = settings;
+    s.name = name;
+    s.fd = fileno(out);
+    std::fflush(out);
+    av_log_set_level(AV_LOG_QUIET);  // every failure is reported as one line of our own
+
+    const Kind &k = kind(settings.format);
+    const AVCodec *encoder = avcodec_find_encoder_by_name(k.encoder);
+    if (!encoder)
+        return s.fail(std::string("this FFmpeg has no ") + k.encoder + " encoder", error);
+    int r = avformat_alloc_output_context2(&s.format, nullptr, k.muxer, nullptr);
+    if (r < 0)
+        return s.fail_av(r, error);
+
+    const int BUFFER = 1 << 16;
+    auto *buffer = static_cast<unsigned char *>(av_malloc(BUFFER));
+    s.io = buffer ? avio_alloc_context(buffer, BUFFER, 1, &s, read_bytes, write_bytes, seek_bytes)
+                  : nullptr;
+    if (!s.io) {
+        av_free(buffer);
+        return s.fail(std::strerror(ENOMEM), error);
+    }
+    bool seekable = lseek(s.fd, 0, SEEK_CUR) >= 0;
+    s.io->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
+    s.format->pb = s.io;
+    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    s.codec = avcodec_alloc_context3(encoder);
+    s.frame = av_frame_alloc();
+    s.packet = av_packet_alloc();
+    if (!s.codec || !s.frame || !s.packet)
+        return s.fail(std::strerror(ENOMEM), error);
+
+    AVCodecContext *c = s.codec;
+    bool scaled = is_scaled(settings.format);
+    c->width = scaled ? settings.size.w : layout::FRAME_W;
+    c->height = scaled ? settings.size.h : layout::FRAME_H;
+    c->time_base = settings.fps ? AVRational{1, settings.fps} : TICK;
+    c->framerate = av_inv_q(c->time_base);
+    switch (settings.format) {
+    case Format::FFV1_MKV:
+        c->pix_fmt = AV_PIX_FMT_0RGB32;  // 0xRRGGBB as the machine holds a 32-bit word
+        // 200 lines shown on a 4:3 screen: each pixel 5/6 as wide as it is tall.
+        c->sample_aspect_ratio = AVRational{5, 6};
+        break;
+    case Format::APNG:
+        c->pix_fmt = AV_PIX_FMT_PAL8;
+        break;
+    default:
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->sample_aspect_ratio = AVRational{1, 1};
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->color_range = AVCOL_RANGE_MPEG;
+        break;
+    }
+    if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+    AVDictionary *options = nullptr;
+    encoder_options(settings.format, c, &options);
+    r = avcodec_open2(c, encoder, &options);
+    av_dict_free(&options);
+    if (r < 0)
+        return s.fail_av(r, error);
+
+    s.stream = avformat_new_stream(s.format, nullptr);
+    if (!s.stream)
+        return s.fail(std::strerror(ENOMEM), error);
+    r = avcodec_parameters_from_context(s.stream->codecpar, c);
+    if (r < 0)
+        return s.fail_av(r, error);
+    s.stream->time_base = c->time_base;
+    s.stream->avg_frame_rate = c->framerate;
+    s.stream->r_frame_rate = c->framerate;
+    s.stream->sample_aspect_ratio = c->sample_aspect_ratio;
+
+    s.frame->format = c->pix_fmt;
+    s.frame->width = c->width;
+    s.frame->height = c->height;
+    r = av_frame_get_buffer(s.frame, 0);
+    if (r < 0)
+        return s.fail_av(r, error);
+
+    if (scaled) {
+        s.canvas.assign((size_t)c->width * c->height, 0);
+        s.area = layout::picture_area(settings.size);
+        s.picture.resize(layout::Size{s.area.w, s.area.h});
+        // Same size, colours only: RGB to BT.709 studio range, chroma averaged over its 2 x 2.
+        s.convert = sws_getContext(
+            c->width, c->height, AV_PIX_FMT_0RGB32, c->width, c->height, AV_PIX_FMT_YUV420P,
+            SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+        if (!s.convert)
+            return s.fail("cannot convert to YUV", error);
+        sws_setColorspaceDetails(s.convert, sws_getCoefficients(SWS_CS_ITU709), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    }
+
+    AVDictionary *muxer = nullptr;
+    if (settings.format == Format::APNG)
+        av_dict_set(&muxer, "plays", "0", 0);  // loops for ever
+    if (settings.format == Format::H264_MP4 && !seekable)
+        av_dict_set(&muxer, "movflags", "+frag_keyframe+empty_moov", 0);
+    r = avformat_write_header(s.format, &muxer);
+    av_dict_free(&muxer);
+    if (r < 0)
+        return s.fail_av(r, error);
+    return true;
+}
+
+// Hands every packet the encoder has ready to the muxer.
+static bool drain(Writer::State &s, std::string &error)
+{
+    for (;;) {
+        int r = avcodec_receive_packet(s.codec, s.packet);
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return true;
+        if (r < 0)
+            return s.fail_av(r, error);
+        if (s.packet->duration == 0)
+            s.packet->duration = 1;  // the last frame lasts its tick too
+        av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
+        s.packet->stream_index = s.stream->index;
+        r = av_interleaved_write_frame(s.format, s.packet);
+        if (r < 0 || s.io->error < 0)
+            return s.fail_av(r < 0 ? r : s.io->error, error);
+    }
+}
+
+// Puts intro frame `frame` into s.frame in the encoder's pixel format.
+static void fill(Writer::State &s, const uint8_t *frame, const std::array<uint32_t, 256> &colours)
+{
+    AVFrame *f = s.frame;
+    switch (s.settings.format) {
+    case Format::FFV1_MKV:
+        for (int y = 0; y < layout::FRAME_H; y++) {
+            auto *row = reinterpret_cast<uint32_t *>(f->data[0] + (size_t)y * f->linesize[0]);
+            for (int x = 0; x < layout::FRAME_W; x++)
+                row[x] = colours[frame[y * layout::FRAME_W + x]];
+        }
+        break;
+    case Format::APNG: {
+        for (int y = 0; y < layout::FRAME_H; y++)
+            std::memcpy(f->data[0] + (size_t)y * f->linesize[0], frame + y * layout::FRAME_W,
+                        layout::FRAME_W);
+        auto *palette = reinterpret_cast<uint32_t *>(f->data[1]);
+        for (int i = 0; i < 256; i++)
+            palette[i] = 0xFF000000u | colours[(size_t)i];
+        break;
+    }
+    default: {
+        redraw::Target target{s.canvas.data() + (size_t)s.area.y * s.codec->width + s.area.x,
+                              s.codec->width};
+        // Only what changed is drawn again, as in the window, until the colours change.
+        if (!s.drawn || colours != s.drawn_colours) {
+            s.picture.set_colours(colours);
+            s.picture.draw_all(frame, target);
+            s.drawn_colours = colours;
+            s.drawn = true;
+        } else {
+            std::vector<layout::Rect> changed;
+            s.picture.draw_changes(frame, target, changed);
+        }
+        const uint8_t *src[1] = {reinterpret_cast<const uint8_t *>(s.canvas.data())};
+        const int stride[1] = {s.codec->width * 4};
+        sws_scale(s.convert, src, stride, 0, s.codec->height, f->data, f->linesize);
+        break;
+    }
+    }
+}
+
+bool Writer::add(const uint8_t *frame, const std::array<uint32_t, 256> &colours, std::string &error)
+{
+    State &s = *s_;
+    if (s.settings.format == Format::APNG) {
+        if (s.screens == 0)
+            s.first_colours = colours;
+        else if (colours != s.first_colours)
+            return s.fail("the colours changed during the run, and an animated PNG holds one "
+                          "palette",
+                          error);
+    }
+    long screen = s.screens++;
+    // Video frame j shows the intro frame the clock shows at its time: at most one each, as
+    // --fps is never above the intro's rate.
+    long j = s.next;
+    long shows = s.settings.fps
+                     ? (long)((long long)j * vga::REFRESH_MILLIHERTZ / (1000LL * s.settings.fps))
+                     : j;
+    if (shows != screen)
+        return true;
+    s.next++;
+    int r = av_frame_make_writable(s.frame);
+    if (r < 0)
+        return s.fail_av(r, error);
+    fill(s, frame, colours);
+    s.frame->pts = j;
+    r = avcodec_send_frame(s.codec, s.frame);
+    if (r < 0)
+        return s.fail_av(r, error);
+    return drain(s, error);
+}
+
+bool Writer::finish(std::string &error)
+{
+    State &s = *s_;
+    int r = avcodec_send_frame(s.codec, nullptr);
+    if (r < 0)
+        return s.fail_av(r, error);
+    if (!drain(s, error))
+        return false;
+    r = av_write_trailer(s.format);
+    avio_flush(s.io);
+    if (r < 0 || s.io->error < 0)
+        return s.fail_av(r < 0 ? r : s.io->error, error);
+    return true;
+}
+
+}  // namespace video
