@@ -1,4 +1,4 @@
-// video_test.cpp - valdorin-capture --video: each format decoded and compared with the intro's frames.
+// video_test.cpp - valdorin-capture --video: each format decoded and checked against the intro.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -195,7 +195,7 @@ TEST(Video, AnimatedPngLoopsWithExactDelays)
     EXPECT_EQ(plays, 0) << "loops for ever";
 }
 
-// ---- Length and rate -----------------------------------------------------------------------------
+// ---- Length and rate ----------------------------------------------------------------------------
 
 TEST(Video, SecondsGiveTheFewestFramesThatLastThatLong)
 {
