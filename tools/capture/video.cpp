@@ -14,11 +14,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include "../../host/vga.h"
 #include "../../sdl/redraw.h"
+#include "yuv_tiles.h"
 
 namespace video {
 
@@ -101,12 +101,12 @@ struct Writer::State {
     AVStream *stream = nullptr;
     AVFrame *frame = nullptr;
     AVPacket *packet = nullptr;
-    SwsContext *convert = nullptr;
 
     // The scaled formats: the picture drawn as the window draws it, black bars around it.
     std::vector<uint32_t> canvas;
     layout::Rect area{0, 0, 0, 0};
     redraw::Picture picture;
+    YuvTiles yuv;
     std::array<uint32_t, 256> drawn_colours{};
     bool drawn = false;
 
@@ -116,7 +116,6 @@ struct Writer::State {
 
     ~State()
     {
-        sws_freeContext(convert);
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&codec);
@@ -313,14 +312,7 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
         s.canvas.assign((size_t)c->width * c->height, 0);
         s.area = layout::picture_area(settings.size);
         s.picture.resize(layout::Size{s.area.w, s.area.h});
-        // Same size, colours only: RGB to BT.709 studio range, chroma averaged over its 2 x 2.
-        s.convert = sws_getContext(
-            c->width, c->height, AV_PIX_FMT_0RGB32, c->width, c->height, AV_PIX_FMT_YUV420P,
-            SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
-        if (!s.convert)
-            return s.fail("cannot convert to YUV", error);
-        sws_setColorspaceDetails(s.convert, sws_getCoefficients(SWS_CS_ITU709), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        s.yuv.resize(settings.size);
     }
 
     AVDictionary *muxer = nullptr;
@@ -355,7 +347,7 @@ static bool drain(Writer::State &s, std::string &error)
 }
 
 // Puts intro frame `frame` into s.frame in the encoder's pixel format.
-static void fill(Writer::State &s, const uint8_t *frame, const std::array<uint32_t, 256> &colours)
+static bool fill(Writer::State &s, const uint8_t *frame, const std::array<uint32_t, 256> &colours)
 {
     AVFrame *f = s.frame;
     switch (s.settings.format) {
@@ -378,22 +370,24 @@ static void fill(Writer::State &s, const uint8_t *frame, const std::array<uint32
     default: {
         redraw::Target target{s.canvas.data() + (size_t)s.area.y * s.codec->width + s.area.x,
                               s.codec->width};
-        // Only what changed is drawn again, as in the window, until the colours change.
+        // Only what changed is drawn and converted again, as in the window, until the colours
+        // change.
         if (!s.drawn || colours != s.drawn_colours) {
             s.picture.set_colours(colours);
             s.picture.draw_all(frame, target);
+            s.yuv.mark(s.area);
             s.drawn_colours = colours;
             s.drawn = true;
         } else {
             std::vector<layout::Rect> changed;
             s.picture.draw_changes(frame, target, changed);
+            for (const layout::Rect &r : changed)
+                s.yuv.mark(layout::Rect{s.area.x + r.x, s.area.y + r.y, r.w, r.h});
         }
-        const uint8_t *src[1] = {reinterpret_cast<const uint8_t *>(s.canvas.data())};
-        const int stride[1] = {s.codec->width * 4};
-        sws_scale(s.convert, src, stride, 0, s.codec->height, f->data, f->linesize);
-        break;
+        return s.yuv.convert(s.canvas.data(), f);
     }
     }
+    return true;
 }
 
 bool Writer::add(const uint8_t *frame, const std::array<uint32_t, 256> &colours, std::string &error)
@@ -420,7 +414,8 @@ bool Writer::add(const uint8_t *frame, const std::array<uint32_t, 256> &colours,
     int r = av_frame_make_writable(s.frame);
     if (r < 0)
         return s.fail_av(r, error);
-    fill(s, frame, colours);
+    if (!fill(s, frame, colours))
+        return s.fail("cannot convert the picture to YUV", error);
     s.frame->pts = j;
     r = avcodec_send_frame(s.codec, s.frame);
     if (r < 0)
