@@ -9,6 +9,7 @@
 #include "display/vga.h"
 #include "support/fixture.h"
 #include "support/model.h"
+#include "support/video_decode.h"
 #include "tools/png/indexed_png.h"
 
 using testing_support::folder_names;
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--video ''", "--video -", "--video a.avi", "--video mkv", "--video a.mkv/",
                     "--fps 30", "--size 640x480", "--size 640x480 --video a.mkv",
                     "--size 641x480 --video a.mp4", "--size 640x8 --video a.mp4",
-                    "--size 7682x480 --video a.webm", "--size 640X480 --video a.mp4",
+                    "--size 3842x480 --video a.webm", "--size 640X480 --video a.mp4",
                     "--size 640x --video a.mp4", "--size x480 --video a.mp4",
                     "--size '640x480 ' --video a.mp4", "--video VALDORIN.EXE",
                     // The resource file would be emptied before the intro reads it.
@@ -287,6 +288,18 @@ const Edge EDGES[] = {
      [](const Result &) {
          EXPECT_EQ(size_of("got.raw"), 3u * 64000);
          EXPECT_TRUE(fs::is_fifo("ff"));
+     }},
+    // An MP4 that cannot be gone back over is written in fragments, each with its own index.
+    {"VideoToAFifo",
+     "mkfifo ff.mp4 && { cat ff.mp4 >got.mp4 & \"$CAP\" --frames 2 --video ff.mp4 --size 320x240; "
+     "wait; }",
+     0, "", "",
+     [](const Result &) {
+         testing_support::DecodedVideo v;
+         std::string error;
+         EXPECT_TRUE(testing_support::decode_video("got.mp4", v, error)) << error;
+         EXPECT_EQ(v.rgb.size(), 3u);
+         EXPECT_TRUE(fs::is_fifo("ff.mp4"));
      }},
     {"RawAndPngToDevNull",
      "\"$CAP\" --frames 2 --raw /dev/null && \"$CAP\" --frames 2 --png /dev/null", 0, "", "",

@@ -27,8 +27,9 @@ bool is_scaled(Format format);
 
 // The size the scaled formats get unless told otherwise.
 constexpr layout::Size DEFAULT_SIZE{1440, 1080};
-// The largest width or height --size takes; both must be even, as 4:2:0 chroma needs.
-constexpr int MAX_SIDE = 7680, MIN_SIDE = 16;
+// The sizes --size takes: each side even, as 4:2:0 chroma needs, and at most 4K, where VP9's
+// encoder already takes some 1.4 GB of memory.
+constexpr int MAX_SIDE = 3840, MIN_SIDE = 16;
 
 // The frame rates --fps takes: above the intro's own, frames would only repeat.
 constexpr int MAX_FPS = 70;
