@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -13,7 +12,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 }
 
 #include "../../host/vga.h"
@@ -73,15 +71,6 @@ bool format_of(const std::string &path, Format &format)
 bool is_scaled(Format format)
 {
     return format == Format::VP9_WEBM || format == Format::H264_MP4;
-}
-
-long frames_for(long screens, int fps)
-{
-    if (fps == 0)
-        return screens;
-    // Video frame j is shown from j / fps s on; the run lasts screens ticks.
-    long long num = (long long)screens * 1000 * fps;
-    return (long)((num + vga::REFRESH_MILLIHERTZ - 1) / vga::REFRESH_MILLIHERTZ);
 }
 
 long screens_for_seconds(long seconds)

@@ -34,9 +34,6 @@ constexpr int MAX_SIDE = 3840, MIN_SIDE = 16;
 // The frame rates --fps takes: above the intro's own, frames would only repeat.
 constexpr int MAX_FPS = 70;
 
-// How many video frames `screens` intro frames give at `fps` frames a second (0: the intro's own
-// 70.086 Hz, one video frame each).
-long frames_for(long screens, int fps);
 // The fewest intro frames that last at least `seconds` seconds.
 long screens_for_seconds(long seconds);
 
