@@ -114,21 +114,26 @@ TEST(Capture, FramesWithLeadingZerosAreDecimal)
 }
 
 // How far a long run has got, on one line, only where someone watches: standard error a terminal.
+// Each long run is ended after two seconds, whatever the build's speed.
 TEST(Capture, ShowsProgressOnATerminalOnly)
 {
     ScratchDir dir;
     dir.write("VALDORIN.EXE", testing_support::shipped_resource());
     // script(1) gives the tool a terminal; its transcript holds what the tool wrote there.
-    Result r = run("script -qec '\"$CAP\" --frames 1000000 --raw /dev/null' /dev/null >seen.txt");
+    Result r = run("script -qec 'timeout 2 \"$CAP\" --frames 100000000 --raw /dev/null' /dev/null "
+                   ">long.txt; script -qec '\"$CAP\" --frames 10 --raw /dev/null' /dev/null "
+                   ">short.txt");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<uint8_t> bytes = read_file("seen.txt");
+    std::vector<uint8_t> bytes = read_file("long.txt");
     std::string seen(bytes.begin(), bytes.end());
-    EXPECT_NE(seen.find("\rvaldorin-capture: frame "), std::string::npos) << seen;
-    EXPECT_NE(seen.find("frame 1000001 of 1000001, "), std::string::npos) << seen;
-    EXPECT_EQ(seen.find('\n'), seen.size() - 1) << "one line, ended once: " << seen;
+    EXPECT_EQ(seen.rfind("\rvaldorin-capture: frame ", 0), 0u) << seen;
+    EXPECT_NE(seen.find(" of 100000001, "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("x real time)"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find('\n'), std::string::npos) << "one line, redrawn: " << seen;
+    EXPECT_EQ(read_file("short.txt").size(), 0u) << "a run under a second shows nothing";
 
-    r = capture("--frames 1000000 --raw /dev/null");
-    EXPECT_EQ(r.status, 0);
+    r = run("timeout 2 \"$CAP\" --frames 100000000 --raw /dev/null");
+    EXPECT_EQ(r.status, 124);
     EXPECT_EQ(r.err, "") << "no terminal, no progress";
 }
 
