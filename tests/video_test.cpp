@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "display/layout.h"
-#include "host/vga.h"
-#include "sdl/redraw.h"
+#include "display/redraw.h"
+#include "display/vga.h"
 #include "support/fixture.h"
 #include "support/model.h"
 #include "support/video_decode.h"

@@ -7,7 +7,6 @@
 // them, or to standard error when standard output carries the frames or the picture.
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -222,16 +221,6 @@ public:
     bool stop = false;
 };
 
-// The colour registers as 0xRRGGBB, their 6-bit levels widened.
-static std::array<uint32_t, 256> colours_of(const std::array<host::Rgb, 256> &dac)
-{
-    std::array<uint32_t, 256> colours;
-    for (size_t i = 0; i < 256; i++)
-        colours[i] = (uint32_t)vga::widen(dac[i][0]) << 16 | (uint32_t)vga::widen(dac[i][1]) << 8 |
-                     vga::widen(dac[i][2]);
-    return colours;
-}
-
 int main(int argc, char **argv)
 {
     os::keep_std_streams_open();
@@ -278,8 +267,7 @@ int main(int argc, char **argv)
             for (const host::Rgb &c : machine.video().dac)
                 last.palette.push_back({vga::widen(c[0]), vga::widen(c[1]), vga::widen(c[2])});
         }
-        if (video_file.stream() &&
-            !video.add(machine.frame(), colours_of(machine.video().dac), write_error)) {
+        if (video_file.stream() && !video.add(machine.frame(), machine.video().dac, write_error)) {
             display.stop = true;
             return;
         }

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "../../host/vga.h"
+#include "../../display/vga.h"
 
 namespace capture {
 

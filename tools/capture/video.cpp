@@ -14,8 +14,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "../../host/vga.h"
-#include "../../sdl/redraw.h"
+#include "../../display/present.h"
+#include "../../display/redraw.h"
 #include "yuv_tiles.h"
 
 namespace video {
@@ -94,12 +94,13 @@ struct Writer::State {
     // The scaled formats: the picture drawn as the window draws it, black bars around it.
     std::vector<uint32_t> canvas;
     layout::Rect area{0, 0, 0, 0};
+    present::Shown shown;
+    std::vector<present::Run> runs;
+    std::vector<layout::Rect> drawn;
     redraw::Picture picture;
     YuvTiles yuv;
-    std::array<uint32_t, 256> drawn_colours{};
-    bool drawn = false;
 
-    std::array<uint32_t, 256> first_colours{};
+    vga::Palette first_dac{};
     long screens = 0;  // intro frames added
     long next = 0;     // the next video frame
 
@@ -335,22 +336,35 @@ static bool drain(Writer::State &s, std::string &error)
     }
 }
 
+// The colour registers as 0xRRGGBB, their 6-bit levels widened as everything here shows them.
+static std::array<uint32_t, 256> rgb_words(const vga::Palette &dac)
+{
+    std::array<uint32_t, 256> words;
+    const auto rgb = present::widened(dac);
+    for (size_t i = 0; i < words.size(); i++)
+        words[i] = (uint32_t)rgb[i][0] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][2];
+    return words;
+}
+
 // Puts intro frame `frame` into s.frame in the encoder's pixel format.
-static bool fill(Writer::State &s, const uint8_t *frame, const std::array<uint32_t, 256> &colours)
+static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac)
 {
     AVFrame *f = s.frame;
     switch (s.settings.format) {
-    case Format::FFV1_MKV:
+    case Format::FFV1_MKV: {
+        const std::array<uint32_t, 256> colours = rgb_words(dac);
         for (int y = 0; y < layout::FRAME_H; y++) {
             auto *row = reinterpret_cast<uint32_t *>(f->data[0] + (size_t)y * f->linesize[0]);
             for (int x = 0; x < layout::FRAME_W; x++)
                 row[x] = colours[frame[y * layout::FRAME_W + x]];
         }
         break;
+    }
     case Format::APNG: {
         for (int y = 0; y < layout::FRAME_H; y++)
             std::memcpy(f->data[0] + (size_t)y * f->linesize[0], frame + y * layout::FRAME_W,
                         layout::FRAME_W);
+        const std::array<uint32_t, 256> colours = rgb_words(dac);
         auto *palette = reinterpret_cast<uint32_t *>(f->data[1]);
         for (int i = 0; i < 256; i++)
             palette[i] = 0xFF000000u | colours[(size_t)i];
@@ -359,19 +373,23 @@ static bool fill(Writer::State &s, const uint8_t *frame, const std::array<uint32
     default: {
         redraw::Target target{s.canvas.data() + (size_t)s.area.y * s.codec->width + s.area.x,
                               s.codec->width};
-        // Only what changed is drawn and converted again, as in the window, until the colours
-        // change.
-        if (!s.drawn || colours != s.drawn_colours) {
-            s.picture.set_colours(colours);
+        // Only what changed is drawn and converted again, as the window draws it. The video holds
+        // what the frame buffer holds, as --raw does, whatever the mode or refresh.
+        const vga::Display display{0x13, true, frame, &dac};
+        s.drawn.clear();
+        switch (s.shown.update(display, s.runs)) {
+        case present::Draw::Whole:
+            s.picture.set_colours(rgb_words(dac));
             s.picture.draw_all(frame, target);
             s.yuv.mark(s.area);
-            s.drawn_colours = colours;
-            s.drawn = true;
-        } else {
-            std::vector<layout::Rect> changed;
-            s.picture.draw_changes(frame, target, changed);
-            for (const layout::Rect &r : changed)
+            break;
+        case present::Draw::Changes:
+            s.picture.draw_runs(frame, s.runs, target, s.drawn);
+            for (const layout::Rect &r : s.drawn)
                 s.yuv.mark(layout::Rect{s.area.x + r.x, s.area.y + r.y, r.w, r.h});
+            break;
+        default:
+            break;
         }
         return s.yuv.convert(s.canvas.data(), f);
     }
@@ -379,13 +397,13 @@ static bool fill(Writer::State &s, const uint8_t *frame, const std::array<uint32
     return true;
 }
 
-bool Writer::add(const uint8_t *frame, const std::array<uint32_t, 256> &colours, std::string &error)
+bool Writer::add(const uint8_t *frame, const vga::Palette &dac, std::string &error)
 {
     State &s = *s_;
     if (s.settings.format == Format::APNG) {
         if (s.screens == 0)
-            s.first_colours = colours;
-        else if (colours != s.first_colours)
+            s.first_dac = dac;
+        else if (dac != s.first_dac)
             return s.fail("the colours changed during the run, and an animated PNG holds one "
                           "palette",
                           error);
@@ -403,7 +421,7 @@ bool Writer::add(const uint8_t *frame, const std::array<uint32_t, 256> &colours,
     int r = av_frame_make_writable(s.frame);
     if (r < 0)
         return s.fail_av(r, error);
-    if (!fill(s, frame, colours))
+    if (!fill(s, frame, dac))
         return s.fail("cannot convert the picture to YUV", error);
     s.frame->pts = j;
     r = avcodec_send_frame(s.codec, s.frame);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "../../display/layout.h"
+#include "../../display/vga.h"
 
 namespace video {
 
@@ -55,8 +56,8 @@ public:
     bool open(std::FILE *out, const std::string &name, const Settings &settings,
               std::string &error);
     // Adds the next intro frame, one tick of the 70.086 Hz clock after the one before: 320 x 200
-    // palette indices, and the colours they stand for as 0xRRGGBB.
-    bool add(const uint8_t *frame, const std::array<uint32_t, 256> &colours, std::string &error);
+    // palette indices, and the colour registers they stand for.
+    bool add(const uint8_t *frame, const vga::Palette &dac, std::string &error);
     // Writes out what the encoder still holds and the file's index; the file is then complete.
     bool finish(std::string &error);
 
