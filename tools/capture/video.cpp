@@ -82,7 +82,7 @@ struct Writer::State {
     Settings settings;
     std::string name;
     int fd = -1;
-    int write_errno = 0;  // why the last write or seek failed
+    int write_errno = 0;  // why the last write failed
 
     AVFormatContext *format = nullptr;
     AVIOContext *io = nullptr;
@@ -164,11 +164,7 @@ static int64_t seek_bytes(void *opaque, int64_t offset, int whence)
         return fstat(s->fd, &st) == 0 ? (int64_t)st.st_size : AVERROR(errno);
     }
     off_t at = lseek(s->fd, (off_t)offset, whence & ~AVSEEK_FORCE);
-    if (at < 0) {
-        s->write_errno = errno;
-        return AVERROR(errno);
-    }
-    return at;
+    return at < 0 ? AVERROR(errno) : (int64_t)at;
 }
 
 Writer::Writer() = default;
