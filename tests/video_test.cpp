@@ -26,8 +26,7 @@ const double TICK = 500.0 / 35043;
 
 testing_support::RunResult capture(const std::string &args)
 {
-    return testing_support::run_script("\"$CAP\" " + args,
-                                       std::string("CAP='") + CAPTURE_PATH + "'");
+    return testing_support::run_script("\"$CAP\" " + args, {{"CAP", CAPTURE_PATH}});
 }
 
 // What the intro shows, frame by frame: screens[k] is the screen after k passes of the frame loop.

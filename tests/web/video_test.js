@@ -117,9 +117,9 @@ async function main() {
         });
         fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html><body></body>');
         await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-        browser = await launch(
-            {width: 800, height: 600, extraFlags: ['--autoplay-policy=no-user-gesture-required']});
-        const page = await browser.newPage();
+        let page;
+        ({browser, page} = await launch(
+            {width: 800, height: 600, extraFlags: ['--autoplay-policy=no-user-gesture-required']}));
         await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
 
         const want = FRAMES + 1;
