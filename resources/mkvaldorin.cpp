@@ -22,6 +22,7 @@
 #include "../tools/png/indexed_png.h"
 #include "../tools/whole_file.h"
 #include "layout.h"
+#include "version.h"
 
 namespace {
 
@@ -145,9 +146,20 @@ void write_whole(const std::string &path, const Bytes &bytes)
 int main(int argc, char **argv)
 {
     os::keep_std_streams_open();
+    static const char USAGE[] = "usage: mkvaldorin PROGRAM LOGO.png PANEL.png OUT";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("%s\nWrites OUT, the resource file VALDORIN.EXE: the DOS program image PROGRAM "
+                    "with\nthe title pictures LOGO.png and PANEL.png behind it.\n",
+                    USAGE);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("mkvaldorin" VALDORIN_VERSION_TEXT, stdout);
+        return 0;
+    }
     if (argc != 5) {
-        std::fprintf(stderr, "usage: mkvaldorin PROGRAM LOGO.png PANEL.png OUT\n");
-        return 1;
+        std::fprintf(stderr, "mkvaldorin: takes four arguments; %s\n", USAGE);
+        return 2;
     }
     try {
         Bytes program = read_program(argv[1]);

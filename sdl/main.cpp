@@ -14,6 +14,7 @@
 #include "../os/display_loss.h"
 #include "../os/streams.h"
 #include "frontend.h"
+#include "options.h"
 #include "video.h"
 
 static const char NO_WINDOW[] =
@@ -92,10 +93,10 @@ static void leave_out_blind_drivers()
 int main(int argc, char **argv)
 {
     os::keep_std_streams_open();
-    if (argc > 1) {
-        say(std::string("valdorin: takes no arguments (got '") + argv[1] + "'); usage: valdorin\n");
-        return 2;
-    }
+    options::Options opts;
+    int exit_now = options::parse(argc, argv, opts);
+    if (exit_now != options::RUN)
+        return exit_now;
     // Ctrl+C in the terminal, SIGTERM, the terminal closing (SIGHUP) and their Windows console
     // equivalents from then on end the run as a key would: the intro finishes normally, so the
     // window closes and the exit status is the intro's own.
@@ -132,6 +133,8 @@ int main(int argc, char **argv)
         SDL_Quit();
         return no_window(error);
     }
+    if (opts.fullscreen)  // as Alt+Enter would, before the window is first shown
+        screen.toggle_full_screen();
 
     FILE *pacing_log = nullptr;
     if (const char *path = getenv("VALDORIN_PACING_LOG")) {

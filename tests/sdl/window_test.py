@@ -156,13 +156,13 @@ def ask_to_close(session, window):
 # ---- One run of valdorin --------------------------------------------------------------------------
 
 class Run:
-    def __init__(self, session, args, env=None):
+    def __init__(self, session, args, env=None, options=()):
         self.dir = tempfile.mkdtemp(prefix="valdorin-window-")
         shutil.copy(args.resource, os.path.join(self.dir, "VALDORIN.EXE"))
         self.out = open(os.path.join(self.dir, "stdout"), "w+")
         self.err = open(os.path.join(self.dir, "stderr"), "w+")
         self.pacing_log = os.path.join(self.dir, "pacing")
-        self.proc = session.start([args.valdorin], cwd=self.dir,
+        self.proc = session.start([args.valdorin] + list(options), cwd=self.dir,
                                   env=dict(env or session.env(),
                                            VALDORIN_PACING_LOG=self.pacing_log),
                                   stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err)
@@ -395,6 +395,40 @@ def check_title_16(args):
             press(session, run.window, "Return")
             run.ended_cleanly("Enter")
         with_run(session, args, body)
+
+
+def check_fullscreen(args):
+    # --fullscreen fills the screen from the first frame, the title 4:3 in it; Alt+Enter still
+    # brings back the window. On Weston: SDL asks a window manager for full screen, and the bare
+    # X server has none.
+    pixels, palette = title_frame(args)
+    with xserver.Session(fbdir=True) as session:
+        _, env = xserver.start_weston(session)
+        session.run(["xdotool", "mousemove"] + [str(v - 1) for v in xserver.SCREEN])
+        run = Run(session, args, env, options=["--fullscreen"])
+
+        def settles_at(width, what):
+            # By width alone: where the window lies, Weston's panel may touch it at the top.
+            geom = xserver.wait_for(
+                lambda: (wayland_geometry(session) or (0, 0, 0, 0))[2] == width and
+                wayland_geometry(session), PATIENCE)
+            check(geom, "%s: the picture is at %r, not %d wide" %
+                  (what, wayland_geometry(session), width))
+            return geom
+        try:
+            geom = settles_at(xserver.SCREEN[0], "--fullscreen")
+            check(geom == (0, 0) + xserver.SCREEN, "--fullscreen: the picture is at %r" % (geom,))
+            check_title_shown(session, run, pixels, palette, "--fullscreen", row_step=5,
+                              geom=geom)
+            session.run(["xdotool", "key", "alt+Return"])
+            settles_at(960, "Alt+Enter after --fullscreen")
+            session.run(["xdotool", "key", "space"])
+            run.ended_cleanly("a space", LIBDECOR_WITHOUT_PLUGINS)
+        finally:
+            if run.running():
+                run.proc.kill()
+                run.proc.wait()
+            run.close()
 
 
 def check_keys(args):
@@ -642,9 +676,9 @@ def check_no_resource(args):
 
 
 CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
-          "keys": check_keys, "edges": check_edges, "wayland": check_wayland,
-          "close": check_close, "signals": check_signals, "no-resource": check_no_resource,
-          "depth-8": check_depth_8}
+          "keys": check_keys, "fullscreen": check_fullscreen, "edges": check_edges,
+          "wayland": check_wayland, "close": check_close, "signals": check_signals,
+          "no-resource": check_no_resource, "depth-8": check_depth_8}
 
 
 def run_check(checks, args):

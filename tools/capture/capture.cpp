@@ -22,11 +22,28 @@
 #include "../output_file.h"
 #include "../png/indexed_png.h"
 #include "progress.h"
+#include "version.h"
 #include "video.h"
 
 static const char USAGE[] =
     "usage: valdorin-capture [--frames N | --seconds S] [--raw FILE|-] [--png FILE|-] "
     "[--video FILE [--fps R] [--size WxH]] [--free-memory BYTES]";
+static const char HELP[] =
+    "Runs the VALDORIN title intro on a headless stand-in PC, on a virtual 70.086 Hz clock, and\n"
+    "writes its frames.\n"
+    "\n"
+    "  --frames N           a key arrives after N frames (default 640; 0: at once)\n"
+    "  --seconds S          a key arrives after S seconds of the intro instead\n"
+    "  --raw FILE|-         every frame's 64,000 bytes, from the title on\n"
+    "  --png FILE|-         the last frame as a 320 x 200 indexed PNG\n"
+    "  --video FILE         the run as a video (.webm, .mp4 and the other kinds FFmpeg names),\n"
+    "                       at --fps R frames a second and --size WxH\n"
+    "  --free-memory BYTES  the free conventional memory the intro finds (default 614,400)\n"
+    "  --help, --version    show this help or the version and exit\n"
+    "\n"
+    "VALDORIN.EXE is looked for in the current folder, then beside the program, then in\n"
+    "../share/games/valdorin/ from the program's folder. Exit status: the intro's own (0 after\n"
+    "a key, 1 when VALDORIN.EXE cannot be read), 2 for a bad option or an output that fails.\n";
 static const int TOOL_ERROR = 2;
 static const size_t FRAME_BYTES = 64000;
 static const char RESOURCE[] = "VALDORIN.EXE";  // what the intro opens, in the current directory
@@ -92,7 +109,11 @@ static Options parse(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            std::puts(USAGE);
+            std::printf("%s\n%s", USAGE, HELP);
+            std::exit(0);
+        }
+        if (a == "--version") {
+            std::fputs("valdorin-capture" VALDORIN_VERSION_TEXT, stdout);
             std::exit(0);
         }
         if (a != "--frames" && a != "--seconds" && a != "--raw" && a != "--png" && a != "--video" &&

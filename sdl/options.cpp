@@ -1,0 +1,58 @@
+// options.cpp - valdorin's command line: --fullscreen, --help, --version.
+#include "options.h"
+
+#include <stdio.h>
+
+#include <string>
+
+#include <SDL.h>
+
+#include "../os/streams.h"
+#include "version.h"
+
+namespace options {
+
+static const char USAGE[] = "usage: valdorin [--fullscreen] [--help] [--version]";
+
+static const char HELP[] =
+    "Shows the VALDORIN title intro in a window. Any key ends it; Alt+Enter switches between the\n"
+    "window and full screen.\n"
+    "\n"
+    "  --fullscreen  start in full screen\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "\n"
+    "The resource file VALDORIN.EXE is looked for in the current folder, then beside the\n"
+    "program, then in ../share/games/valdorin/ from the program's folder.\n"
+    "Exit status: 0 after a key or a closed window, 1 when VALDORIN.EXE cannot be read or no\n"
+    "window can be opened, 2 for a bad option.\n";
+
+// Where the streams reach nobody (started from a desktop, a file manager or a launcher) the text
+// also goes into a message box.
+static int tell(FILE *stream, const std::string &text, int status)
+{
+    fputs(text.c_str(), stream);
+    fflush(stream);
+    if (os::streams_unseen())
+        SDL_ShowSimpleMessageBox(status == 0 ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR,
+                                 "valdorin", text.c_str(), nullptr);
+    return status;
+}
+
+int parse(int argc, char **argv, Options &o)
+{
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h")
+            return tell(stdout, std::string(USAGE) + "\n" + HELP, 0);
+        if (a == "--version")
+            return tell(stdout, "valdorin" VALDORIN_VERSION_TEXT, 0);
+        if (a == "--fullscreen")
+            o.fullscreen = true;
+        else
+            return tell(stderr, "valdorin: unknown option '" + a + "'; " + USAGE + "\n", 2);
+    }
+    return RUN;
+}
+
+}  // namespace options
