@@ -29,6 +29,9 @@ int16_t open(const char *path, uint16_t access)
     m.open_failure.clear();
     if ((access & ACCESS_MODE) != OPEN_READ_ONLY)
         return open_failed(path, EACCES);  // the intro only ever reads
+    auto mapped = m.file_paths.find(path);
+    if (mapped != m.file_paths.end())
+        path = mapped->second.c_str();
     int16_t handle = FIRST_HANDLE;
     while (handle < HANDLES && m.files.count(handle))
         handle++;

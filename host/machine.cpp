@@ -45,6 +45,11 @@ void Machine::echo_output(std::FILE *stream)
     s_->echo = stream;
 }
 
+void Machine::map_file(const std::string &dos_name, const std::string &host_path)
+{
+    s_->file_paths[dos_name] = host_path;
+}
+
 int Machine::run(void (*program)())
 {
     attach();

@@ -78,6 +78,9 @@ public:
     void attach();
     // Standard output also goes to `stream` as it is written (null: kept only in output()).
     void echo_output(std::FILE *stream);
+    // The program's opens of `dos_name` go to the host's `host_path` instead of the current
+    // directory.
+    void map_file(const std::string &dos_name, const std::string &host_path);
 
     static uint32_t linear(uint16_t seg, uint16_t off) { return (uint32_t)seg * 16 + off; }
     // The byte at linear address `linear`, wrapped to 1 MiB; memory() is the whole megabyte.

@@ -41,6 +41,9 @@ struct State {
     uint16_t arena_start = 0xA000;
     std::map<uint16_t, uint32_t> blocks;
 
+    // Host paths for DOS file names the program asks for: "VALDORIN.EXE" -> where it was found.
+    std::map<std::string, std::string> file_paths;
+
     // Open DOS handles: handle -> host file.
     std::map<int16_t, std::FILE *> files;
     std::string open_failure;  // why the last open failed: "VALDORIN.EXE: Is a directory"

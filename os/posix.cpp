@@ -7,11 +7,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <initializer_list>
+#include <string>
+
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
 
 #include "breaks.h"
 #include "clock.h"
 #include "files.h"
+#include "program_path.h"
 #include "streams.h"
 
 namespace os {
@@ -110,6 +117,42 @@ FILE *open_regular_file(const char *path)
         errno = error;
     }
     return f;
+}
+
+}  // namespace os
+
+// ---- program_path.h ------------------------------------------------------------------------------
+
+namespace os {
+
+// The executable's own path, links resolved, or empty.
+static std::string executable()
+{
+#ifdef __APPLE__
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string path(size, '\0');
+    if (_NSGetExecutablePath(&path[0], &size) != 0)
+        return "";
+    char real[PATH_MAX];
+    return realpath(path.c_str(), real) ? real : "";
+#else
+    // Linux names it in /proc/self/exe; NetBSD and DragonFly in /proc/curproc.
+    for (const char *link : {"/proc/self/exe", "/proc/curproc/exe", "/proc/curproc/file"}) {
+        char path[PATH_MAX];
+        ssize_t n = readlink(link, path, sizeof path);
+        if (n > 0 && n < (ssize_t)sizeof path)
+            return std::string(path, (size_t)n);
+    }
+    return "";
+#endif
+}
+
+std::string program_folder()
+{
+    std::string path = executable();
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 }  // namespace os

@@ -13,6 +13,7 @@
 #include "breaks.h"
 #include "clock.h"
 #include "files.h"
+#include "program_path.h"
 #include "streams.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -166,6 +167,41 @@ FILE *open_regular_file(const char *path)
     if (!f)
         _close(fd);
     return f;
+}
+
+}  // namespace os
+
+// ---- program_path.h ------------------------------------------------------------------------------
+
+namespace os {
+
+static std::string utf8(const std::wstring &w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), (int)w.size(), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::string program_folder()
+{
+    // The path may be longer than MAX_PATH: the buffer grows until it holds it whole.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
+        if (n == 0)
+            return "";
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        if (path.size() >= 32768)
+            return "";
+        path.resize(path.size() * 2);
+    }
+    size_t sep = path.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? "" : utf8(path.substr(0, sep));
 }
 
 }  // namespace os

@@ -1,5 +1,5 @@
 // main.cpp - valdorin: runs the intro in a desktop window, reading VALDORIN.EXE from the current
-// directory.
+// directory, beside the program or where it is installed.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "../host/loader.h"
+#include "../host/resource.h"
 #include "../os/breaks.h"
 #include "../os/display_loss.h"
 #include "../os/streams.h"
@@ -148,13 +149,15 @@ int main(int argc, char **argv)
     frontend::Window window(screen, pacing_log);
     int status;
     {
+        host::ResourceSearch resource = host::find_resource();
         host::Machine machine(window);
+        host::use_resource(machine, resource);
         machine.echo_output(stdout);
         status = host::run_intro(machine);
         // The program only learns that its file would not open; the user is told why.
-        std::string why;
-        if (!machine.open_failure().empty())
-            why = "valdorin: " + machine.open_failure() + "\n";
+        std::string why = host::resource_failure(machine, resource);
+        if (!why.empty())
+            why = "valdorin: " + why + "\n";
         fputs(why.c_str(), stderr);
         show_unseen("VALDORIN", machine.output() + why);
     }

@@ -25,6 +25,13 @@ using Result = testing_support::RunResult;
     "usage: valdorin-capture [--frames N | --seconds S] [--raw FILE|-] [--png FILE|-] [--video "   \
     "FILE [--fps R] [--size WxH]] [--free-memory BYTES]\n"
 
+// What the tool says when VALDORIN.EXE in the current folder is `why`, and the places it looks in
+// after that hold nothing.
+#define NOT_FOUND(why)                                                                             \
+    "valdorin-capture: no VALDORIN.EXE found: VALDORIN.EXE: " why "; " CAPTURE_ALONE_DIR           \
+    "/VALDORIN.EXE: No such file or directory; " CAPTURE_ALONE_DIR                                 \
+    "/../share/games/valdorin/VALDORIN.EXE: No such file or directory\n"
+
 // Runs `script` in the current directory, "$CAP" being the capture tool.
 Result run(const std::string &script)
 {
@@ -143,7 +150,7 @@ TEST(Capture, PassesTheIntrosMessageAndStatusThrough)
     Result r = capture("--frames 0 --raw frames.raw --png last.png");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "VALDORIN.EXE corrupted!\n");
-    EXPECT_EQ(r.err, "valdorin-capture: VALDORIN.EXE: No such file or directory\n");
+    EXPECT_EQ(r.err, NOT_FOUND("No such file or directory"));
     EXPECT_EQ(fs::file_size("frames.raw"), 0u) << "no frame was ever shown";
     EXPECT_FALSE(fs::exists("last.png")) << "nor a last one";
 }
@@ -325,15 +332,13 @@ const Edge EDGES[] = {
      [](const Result &) { EXPECT_FALSE(fs::exists("x.apng")); }},
     // The program's own message on standard output; the cause the system gave on standard error.
     {"ResourceMissing", "rm VALDORIN.EXE && \"$CAP\"", 1, "VALDORIN.EXE corrupted!\n",
-     "valdorin-capture: VALDORIN.EXE: No such file or directory\n", [](const Result &) {}},
+     NOT_FOUND("No such file or directory"), [](const Result &) {}},
     {"ResourceIsAFolder", "rm VALDORIN.EXE && mkdir VALDORIN.EXE && \"$CAP\"", 1,
-     "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: Is a directory\n",
-     [](const Result &) {}},
+     "VALDORIN.EXE corrupted!\n", NOT_FOUND("Is a directory"), [](const Result &) {}},
     {"ResourceIsAFifo", "rm VALDORIN.EXE && mkfifo VALDORIN.EXE && \"$CAP\"", 1,
-     "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: not a regular file\n",
-     [](const Result &) {}},
+     "VALDORIN.EXE corrupted!\n", NOT_FOUND("not a regular file"), [](const Result &) {}},
     {"ResourceUnreadable", "chmod 000 VALDORIN.EXE && \"$CAP\"", 1, "VALDORIN.EXE corrupted!\n",
-     "valdorin-capture: VALDORIN.EXE: Permission denied\n", [](const Result &) {}, true},
+     NOT_FOUND("Permission denied"), [](const Result &) {}, true},
     {"PngReadOnly", "echo old >x.png && chmod 444 x.png && \"$CAP\" --frames 1 --png x.png", 2, "",
      "valdorin-capture: x.png: Permission denied\n",
      [](const Result &) {

@@ -631,12 +631,15 @@ def check_depth_8(args):
 def check_no_resource(args):
     # The message goes to standard output, and nowhere else when that is closed: not into the X
     # connection, which would otherwise get descriptor 1 (and hang the exit in XSync). Standard
-    # error gets one line of valdorin's own with the system's reason.
+    # error gets one line of valdorin's own naming each place looked, with the system's reason. A
+    # copy of the program runs, so that none lies beside it.
     with xserver.Session() as session, tempfile.TemporaryDirectory(prefix="valdorin-nofile-") as d:
+        d = os.path.realpath(d)
+        program = shutil.copy(args.valdorin, d)
         for name, shell in (("stdout open", 'exec "$0"'), ("stdout closed", 'exec "$0" >&-')):
             out = open(os.path.join(d, "out"), "w+")
             err = open(os.path.join(d, "err"), "w+")
-            proc = session.start(["sh", "-c", shell, args.valdorin], cwd=d, env=session.env(),
+            proc = session.start(["sh", "-c", shell, program], cwd=d, env=session.env(),
                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err)
             try:
                 status = proc.wait(timeout=PATIENCE)
@@ -649,12 +652,14 @@ def check_no_resource(args):
             want = "VALDORIN.EXE corrupted!\n" if name == "stdout open" else ""
             check(printed == want, "%s: output %r, not %r" % (name, printed, want))
             check("corrupted" not in messages, "%s: the message on stderr: %r" % (name, messages))
-            cause = "valdorin: VALDORIN.EXE: No such file or directory\n"
+            cause = ("valdorin: no VALDORIN.EXE found: VALDORIN.EXE: No such file or directory; "
+                     "%s/VALDORIN.EXE: No such file or directory; %s/../share/games/valdorin/"
+                     "VALDORIN.EXE: No such file or directory\n" % (d, d))
             check(messages == cause, "%s: stderr %r, not %r" % (name, messages, cause))
 
         # Started from a launcher or a file manager, with every standard stream on the null
         # device, the same words come in a message box; dismissing it ends the run with status 1.
-        proc = session.start([args.valdorin], cwd=d, env=session.env(), stdin=subprocess.DEVNULL,
+        proc = session.start([program], cwd=d, env=session.env(), stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             # SDL names its box in UTF-8 only, which xdotool's search does not read.

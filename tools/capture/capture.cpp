@@ -1,6 +1,5 @@
-// capture.cpp - valdorin-capture: runs the intro on the headless PC, in the current directory, and
-// writes its frames as raw bytes, the last one as a PNG, or all of them as a video. A native tool
-// for POSIX systems.
+// capture.cpp - valdorin-capture: runs the intro on the headless PC and writes its frames as raw
+// bytes, the last one as a PNG, or all of them as a video. A native tool for POSIX systems.
 //
 // A named output is written whole or not at all (see output_file.h); a FIFO or a device is written
 // directly, and "-" is standard output. The intro's messages go to standard output as it prints
@@ -18,6 +17,7 @@
 #include "../../display/vga.h"
 #include "../../headless/headless.h"
 #include "../../host/loader.h"
+#include "../../host/resource.h"
 #include "../../os/streams.h"
 #include "../output_file.h"
 #include "../png/indexed_png.h"
@@ -46,7 +46,6 @@ static const char HELP[] =
     "a key, 1 when VALDORIN.EXE cannot be read), 2 for a bad option or an output that fails.\n";
 static const int TOOL_ERROR = 2;
 static const size_t FRAME_BYTES = 64000;
-static const char RESOURCE[] = "VALDORIN.EXE";  // what the intro opens, in the current directory
 
 static const long MAX_FRAMES = 100000000L;
 // The longest --seconds whose frames stay within MAX_FRAMES.
@@ -193,11 +192,11 @@ static Identity identify(const std::string &path)
 
 // Outputs that cannot work are refused before anything is opened for writing: the resource file
 // would be emptied before the intro reads it, and one file cannot take two outputs.
-static void check_outputs(const Options &o)
+static void check_outputs(const Options &o, const host::ResourceSearch &found)
 {
     if (o.raw == "-" && o.png == "-")
         usage_error("--raw - and --png - cannot both go to standard output");
-    Identity resource = identify(RESOURCE);
+    Identity resource = identify(found.path.empty() ? host::RESOURCE_NAME : found.path);
     const std::pair<const char *, const std::string *> outputs[] = {
         {"--raw", &o.raw}, {"--png", &o.png}, {"--video", &o.video}};
     const size_t count = sizeof outputs / sizeof outputs[0];
@@ -208,7 +207,7 @@ static void check_outputs(const Options &o)
         Identity id = identify(path);
         // A resource file that is missing cannot be clobbered; the intro just says it is.
         if (resource.exists && id == resource)
-            usage_error(std::string(outputs[i].first) + " " + path + " is " + RESOURCE +
+            usage_error(std::string(outputs[i].first) + " " + path + " is " + host::RESOURCE_NAME +
                         ", the file the intro reads");
         for (size_t j = 0; j < i; j++)
             if (!outputs[j].second->empty() && identify(*outputs[j].second) == id)
@@ -246,7 +245,8 @@ int main(int argc, char **argv)
 {
     os::keep_std_streams_open();
     Options o = parse(argc, argv);
-    check_outputs(o);
+    host::ResourceSearch resource = host::find_resource();
+    check_outputs(o, resource);
 
     // All are opened before the run, so that an output that cannot be written is known at once.
     tools::OutputFile raw, png, video_file;
@@ -262,6 +262,7 @@ int main(int argc, char **argv)
 
     CaptureDisplay display(o.frames);
     host::Machine machine(display, o.free_memory);
+    host::use_resource(machine, resource);
     machine.echo_output(o.raw == "-" || o.png == "-" ? stderr : stdout);
 
     // Every key poll comes right after the title copy or a frame: that is when a frame is whole.
@@ -298,8 +299,9 @@ int main(int argc, char **argv)
     int status = host::run_intro(machine);
     progress.finish();
 
-    if (!machine.open_failure().empty())
-        std::fprintf(stderr, "valdorin-capture: %s\n", machine.open_failure().c_str());
+    std::string failure = host::resource_failure(machine, resource);
+    if (!failure.empty())
+        std::fprintf(stderr, "valdorin-capture: %s\n", failure.c_str());
 
     if (write_error.empty() && raw.stream())
         raw.commit(write_error);
