@@ -29,6 +29,7 @@
 #include <SDL_syswm.h>
 
 #include "../os/display_loss.h"
+#include "window_icon.h"
 
 namespace video {
 
@@ -69,6 +70,7 @@ bool Screen::open(std::string &error)
         return false;
     }
     SDL_SetWindowMinimumSize(window_, layout::SHOWN_W, layout::SHOWN_H);
+    window_icon::set(window_);
     watch_display(window_);
     return true;
 }

@@ -431,6 +431,30 @@ def check_fullscreen(args):
             run.close()
 
 
+def window_icon(session, window):
+    """The window's _NET_WM_ICON as (width, height, [ARGB values]), from xprop."""
+    text = session.run(["xprop", "-notype", "-id", window, "32c", "_NET_WM_ICON"])
+    values = [int(v) for v in text.partition("=")[2].replace(",", " ").split()]
+    check(len(values) > 2, "the window has no icon: %r" % text[:200])
+    return values[0], values[1], values[2:]
+
+
+def check_icon(args):
+    # The window carries the icon drawart drew, pixel for pixel (X takes it as ARGB words).
+    with open(args.icon, "rb") as f:
+        rgba = f.read()
+    want = [(rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]
+            for i in range(0, len(rgba), 4)]
+    with xserver.Session() as session:
+        def body(run):
+            w, h, pixels = window_icon(session, run.window)
+            check((w, h) == (48, 48), "the window's icon is %dx%d, not 48x48" % (w, h))
+            check(pixels[:w * h] == want, "the window's icon is not drawart's")
+            press(session, run.window, "space")
+            run.ended_cleanly("a space")
+        with_run(session, args, body)
+
+
 def check_keys(args):
     # A character, an extended key, a function key and keys of the numeric keypad.
     with xserver.Session() as session:
@@ -681,9 +705,9 @@ def check_no_resource(args):
 
 
 CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
-          "keys": check_keys, "fullscreen": check_fullscreen, "edges": check_edges,
-          "wayland": check_wayland, "close": check_close, "signals": check_signals,
-          "no-resource": check_no_resource, "depth-8": check_depth_8}
+          "keys": check_keys, "fullscreen": check_fullscreen, "icon": check_icon,
+          "edges": check_edges, "wayland": check_wayland, "close": check_close,
+          "signals": check_signals, "no-resource": check_no_resource, "depth-8": check_depth_8}
 
 
 def run_check(checks, args):
@@ -703,8 +727,9 @@ def main():
     ap.add_argument("--valdorin", required=True)
     ap.add_argument("--capture", required=True)
     ap.add_argument("--resource", required=True)
+    ap.add_argument("--icon", default=os.devnull)
     args = ap.parse_args()
-    for name in ("valdorin", "capture", "resource"):
+    for name in ("valdorin", "capture", "resource", "icon"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     return run_check(CHECKS, args)
 

@@ -1,14 +1,19 @@
-// drawart.cpp - draws the title artwork (the VALDORIN nameplate and the grey panel) as PNG files.
+// drawart.cpp - draws the title artwork (the VALDORIN nameplate and the grey panel) and the
+// program's icon as PNG files.
 //
-// Usage: drawart OUTDIR   writes OUTDIR/logo.png and OUTDIR/panel.png
+// Usage: drawart OUTDIR           writes OUTDIR/logo.png and OUTDIR/panel.png
+//        drawart --icons OUTDIR   writes the program's icon: OUTDIR/valdorin-N.png, N from 16 to
+//                                 256, OUTDIR/valdorin.ico and the window's OUTDIR/valdorin-48.rgba
 //
 // Shapes are signed distance fields in "screen units": x in pixels, y in pixels times 1.2,
 // because mode 13h pixels are that much taller than wide; circles then stay round on the monitor.
 // Every pixel is sampled 4 x 4 times and lit from the upper left.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -590,6 +595,206 @@ Picture draw_panel()
     return pic;
 }
 
+// ---- Icon ---------------------------------------------------------------------------------------
+
+// The program's icon, `n` pixels square: the nameplate's first letter, its bronze V with the dark
+// keyline, on the walnut field inside the bronze rim, the plate's chamfered outline, on a tile of
+// the night sky with a few of its stars. Drawn anew at each size, so that at 16 pixels the rim
+// and the keyline stay a pixel wide and the V's strokes two.
+std::vector<uint8_t> draw_icon(int n, const Palette &pal)
+{
+    const double N = n;
+    const double px = 1.0;  // one pixel: the least any line is given
+    Face face;
+    face.cap = 0.6 * N;
+    face.thick = std::max(2.6 * px, 0.16 * N);
+    face.thin = std::max(1.4 * px, 0.08 * N);
+    face.serif = std::max(1.0 * px, 0.055 * N);
+    face.reach = std::max(0.5 * px, 0.04 * N);
+    face.fillet = 0.03 * N;
+    const double glyph_w = 0.6 * N;
+    const V2 glyph_at{(N - glyph_w) / 2, (N - face.cap) / 2 + 0.01 * N};
+    auto sd_letter = [&](V2 p) {
+        return sd_glyph('V', glyph_w, face, {p.x - glyph_at.x, p.y - glyph_at.y});
+    };
+
+    const double tile_r = 0.14 * N;
+    auto sd_tile = [&](V2 p) { return sd_box(p, {0, 0}, {N, N}, tile_r, tile_r, tile_r, tile_r); };
+    const double in = std::max(1.0 * px, 0.045 * N), ch = 0.24 * N;
+    const std::vector<V2> plate = {{in + ch, in},         {N - in - ch, in},     {N - in, in + ch},
+                                   {N - in, N - in - ch}, {N - in - ch, N - in}, {in + ch, N - in},
+                                   {in, N - in - ch},     {in, in + ch}};
+    auto sd_plate = [&](V2 p) { return sd_polygon(p, plate); };
+    const double rim = std::max(1.0 * px, 0.07 * N), keyline = std::max(0.5 * px, 0.03 * N);
+
+    // Stars in the tile's corners, where the plate's chamfers leave sky: the bright layer's and
+    // the dim layer's greys.
+    struct Star {
+        V2 at;
+        double level;  // 6-bit grey
+    };
+    const Star stars[] = {
+        {{0.115, 0.115}, 63}, {{0.885, 0.125}, 43}, {{0.125, 0.885}, 43}, {{0.885, 0.885}, 63}};
+    const double star_r = std::max(0.5 * px, 0.016 * N);
+
+    enum { OUT, SKY, STAR, RIMS, FIELD, KEYLINE, LETTER };
+    const int sub = n <= 32 ? 8 : SUB;
+    std::vector<uint8_t> rgba((size_t)n * n * 4, 0);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            double r = 0, g = 0, b = 0, cover = 0;
+            for (int sy = 0; sy < sub; sy++)
+                for (int sx = 0; sx < sub; sx++) {
+                    V2 p{x + (sx + 0.5) / sub, y + (sy + 0.5) / sub};
+                    if (sd_tile(p) > 0)
+                        continue;
+                    double dp = sd_plate(p), dl = sd_letter(p);
+                    Rgb c{0, 0, 0};
+                    if (dp > 0) {
+                        c = {0, 0, 0};
+                        for (const Star &st : stars)
+                            if (len(p - V2{st.at.x * N, st.at.y * N}) < star_r) {
+                                int v = (int)st.level;
+                                c = {v, v, v};
+                            }
+                    } else if (dl < 0) {
+                        // The letter's chiselled face, bright at the top and dimming down,
+                        // kept in the upper half of the bronze so it stands off the walnut.
+                        double depth = -dl, slope = depth < face.thick * 0.38 ? 1.1 : 0.15;
+                        double sheen = 1.0 - 0.3 * (p.y - glyph_at.y) / face.cap;
+                        double v = lit(gradient(sd_letter, p) * -1.0, slope) * sheen;
+                        double u = 0.45 + 0.55 * std::clamp((v - 0.2) / 0.9, 0.0, 1.0);
+                        int i = BRONZE_FIRST + (int)std::lround(u * (BRONZE_LAST - BRONZE_FIRST));
+                        c = pal[i];
+                    } else if (dl < keyline) {
+                        c = pal[OUTLINE];
+                    } else if (dp > -rim) {
+                        double s = -dp / rim;
+                        double v = lit(gradient(sd_plate, p) * -1.0, 2.2 * std::cos(M_PI * s));
+                        int i =
+                            BRONZE_FIRST + (int)std::lround(std::clamp((v - 0.2) / 1.0, 0.0, 1.0) *
+                                                            (BRONZE_LAST - BRONZE_FIRST));
+                        c = pal[i];
+                    } else {
+                        // Walnut with its grain running across, darker than the letter.
+                        double q = 64.0 / N;
+                        double warp = 4.0 * noise(p.x * q * 0.035, p.y * q * 0.05);
+                        double grain = 0.5 + 0.5 * std::sin((p.y * q + warp * 3.0) * 0.9);
+                        double v = 0.12 + 0.25 * grain * grain;
+                        int i = WOOD_FIRST + 1 +
+                                (int)std::lround(std::clamp(v, 0.0, 1.0) *
+                                                 (WOOD_LAST - WOOD_FIRST - 1));
+                        c = pal[i];
+                    }
+                    r += vga::widen((uint8_t)c.r);
+                    g += vga::widen((uint8_t)c.g);
+                    b += vga::widen((uint8_t)c.b);
+                    cover += 1;
+                }
+            uint8_t *o = &rgba[((size_t)y * n + x) * 4];
+            if (cover > 0) {
+                o[0] = (uint8_t)std::lround(r / cover);
+                o[1] = (uint8_t)std::lround(g / cover);
+                o[2] = (uint8_t)std::lround(b / cover);
+                o[3] = (uint8_t)std::lround(255.0 * cover / (sub * sub));
+            }
+        }
+    return rgba;
+}
+
+// The hicolor theme's sizes; the Windows icon takes those Windows shows.
+const int ICON_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256};
+const int ICO_SIZES[] = {16, 24, 32, 48, 64, 256};
+const int WINDOW_ICON_SIZE = 48;
+
+void put_le(std::vector<uint8_t> &out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back((uint8_t)(v >> (8 * i)));
+}
+
+// A Windows icon file holding each PNG as it is (Windows Vista and later read those).
+std::vector<uint8_t> ico_file(const std::vector<std::pair<int, std::vector<uint8_t>>> &pngs)
+{
+    std::vector<uint8_t> out;
+    put_le(out, 0, 2);
+    put_le(out, 1, 2);  // an icon, not a cursor
+    put_le(out, (uint32_t)pngs.size(), 2);
+    uint32_t at = 6 + 16 * (uint32_t)pngs.size();
+    for (const auto &png : pngs) {
+        out.push_back((uint8_t)(png.first == 256 ? 0 : png.first));  // 0 stands for 256
+        out.push_back((uint8_t)(png.first == 256 ? 0 : png.first));
+        put_le(out, 0, 2);  // no palette
+        put_le(out, 1, 2);  // planes
+        put_le(out, 32, 2);
+        put_le(out, (uint32_t)png.second.size(), 4);
+        put_le(out, at, 4);
+        at += (uint32_t)png.second.size();
+    }
+    for (const auto &png : pngs)
+        out.insert(out.end(), png.second.begin(), png.second.end());
+    return out;
+}
+
+// The PNG bytes of an icon, made in memory.
+bool icon_png(int n, const Palette &pal, std::vector<uint8_t> &bytes, std::string &error)
+{
+    std::FILE *f = std::tmpfile();
+    if (!f) {
+        error = std::string("temporary file: ") + std::strerror(errno);
+        return false;
+    }
+    bool ok = png::write_rgba(f, "icon", n, n, draw_icon(n, pal), error) && std::fflush(f) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    if (ok && size > 0) {
+        bytes.resize((size_t)size);
+        std::rewind(f);
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (!ok)
+            error = "icon: read back failed";
+    }
+    std::fclose(f);
+    return ok;
+}
+
+bool write_bytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error)
+{
+    tools::OutputFile out;
+    if (!out.open(path, tools::OutputFile::REFUSE, error))
+        return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) {
+        error = path + ": write failed: " + std::strerror(errno);
+        return false;
+    }
+    return out.commit(error);
+}
+
+// Writes DIR/valdorin-N.png for every size, DIR/valdorin.ico and DIR/valdorin-48.rgba.
+bool write_icons(const std::string &dir, const Palette &pal)
+{
+    std::string error;
+    std::vector<std::pair<int, std::vector<uint8_t>>> ico;
+    for (int n : ICON_SIZES) {
+        std::vector<uint8_t> png;
+        if (!icon_png(n, pal, png, error) ||
+            !write_bytes(dir + "/valdorin-" + std::to_string(n) + ".png", png, error)) {
+            std::fprintf(stderr, "drawart: %s\n", error.c_str());
+            return false;
+        }
+        if (std::find(std::begin(ICO_SIZES), std::end(ICO_SIZES), n) != std::end(ICO_SIZES))
+            ico.push_back({n, png});
+    }
+    // The pixels the window shows as its icon, raw, for the program to hold.
+    const std::vector<uint8_t> window_icon = draw_icon(WINDOW_ICON_SIZE, pal);
+    if (!write_bytes(dir + "/valdorin.ico", ico_file(ico), error) ||
+        !write_bytes(dir + "/valdorin-" + std::to_string(WINDOW_ICON_SIZE) + ".rgba", window_icon,
+                     error)) {
+        std::fprintf(stderr, "drawart: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 // ---- Output -------------------------------------------------------------------------------------
 
 png::IndexedImage indexed(const Picture &pic, const Palette &pal)
@@ -662,11 +867,14 @@ std::string check(const Palette &pal, const Picture &logo, const Picture &panel)
 int main(int argc, char **argv)
 {
     os::keep_std_streams_open();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: drawart OUTDIR\n");
+    bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: drawart OUTDIR | drawart --icons OUTDIR\n");
         return 2;
     }
     Palette pal = make_palette();
+    if (icons)
+        return write_icons(argv[2], pal) ? 0 : 1;
     Picture logo = draw_logo(), panel = draw_panel();
     std::string problem = check(pal, logo, panel);
     if (!problem.empty()) {

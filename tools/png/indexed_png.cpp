@@ -64,12 +64,12 @@ void on_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &image,
-                   std::string &error)
+// Writes a PNG of 8-bit samples, `bytes_per_pixel` a pixel, with palette `plte` when it has one.
+static bool write_png(std::FILE *out, const std::string &name, int width, int height,
+                      int colour_type, const std::vector<png_color> &plte,
+                      const std::vector<uint8_t> &pixels, size_t bytes_per_pixel,
+                      std::string &error)
 {
-    std::vector<png_color> plte;
-    for (const Rgb8 &c : image.palette)
-        plte.push_back({c[0], c[1], c[2]});
     std::string why;
     Sink sink{out};
     png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, on_error, on_warning);
@@ -86,13 +86,13 @@ bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &
         return false;
     }
     png_set_write_fn(p, &sink, write_sink, flush_sink);
-    png_set_IHDR(p, info, (png_uint_32)image.width, (png_uint_32)image.height, 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(p, info, plte.data(), (int)plte.size());
+    png_set_IHDR(p, info, (png_uint_32)width, (png_uint_32)height, 8, colour_type,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!plte.empty())
+        png_set_PLTE(p, info, plte.data(), (int)plte.size());
     png_write_info(p, info);
-    for (int y = 0; y < image.height; y++)
-        png_write_row(p, &image.pixels[(size_t)y * image.width]);
+    for (int y = 0; y < height; y++)
+        png_write_row(p, &pixels[(size_t)y * width * bytes_per_pixel]);
     png_write_end(p, nullptr);
     png_destroy_write_struct(&p, &info);
     if (std::ferror(out)) {
@@ -100,6 +100,22 @@ bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &
         return false;
     }
     return true;
+}
+
+bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &image,
+                   std::string &error)
+{
+    std::vector<png_color> plte;
+    for (const Rgb8 &c : image.palette)
+        plte.push_back({c[0], c[1], c[2]});
+    return write_png(out, name, image.width, image.height, PNG_COLOR_TYPE_PALETTE, plte,
+                     image.pixels, 1, error);
+}
+
+bool write_rgba(std::FILE *out, const std::string &name, int width, int height,
+                const std::vector<uint8_t> &rgba, std::string &error)
+{
+    return write_png(out, name, width, height, PNG_COLOR_TYPE_RGB_ALPHA, {}, rgba, 4, error);
 }
 
 bool write_indexed(const std::string &path, const IndexedImage &image, std::string &error)

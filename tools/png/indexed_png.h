@@ -1,4 +1,5 @@
-// indexed_png.h - 8-bit palette PNG files, the form the artwork and the captures take.
+// indexed_png.h - 8-bit palette PNG files, the form the artwork and the captures take; and the
+// icon's RGBA ones.
 #ifndef TOOLS_PNG_INDEXED_PNG_H
 #define TOOLS_PNG_INDEXED_PNG_H
 
@@ -31,6 +32,10 @@ bool write_indexed(const std::string &path, const IndexedImage &image, std::stri
 // it. On failure returns false and sets `error` to one line.
 bool write_indexed(std::FILE *out, const std::string &name, const IndexedImage &image,
                    std::string &error);
+// Writes a picture of `width` x `height` pixels, four bytes a pixel (red, green, blue, alpha), rows
+// top to bottom, to `out` as write_indexed does: an icon, which needs its edges see-through.
+bool write_rgba(std::FILE *out, const std::string &name, int width, int height,
+                const std::vector<uint8_t> &rgba, std::string &error);
 // Reads an 8-bit palette PNG, interlaced or not, from a regular file of at most MAX_FILE_BYTES;
 // on failure returns false and sets `error` to one line naming the file.
 bool read_indexed(const std::string &path, IndexedImage &image, std::string &error);
