@@ -1,0 +1,47 @@
+# install.cmake - `cmake --install` in the layout Debian gives games: the programs in games/, their
+# data in share/games/valdorin/, with a desktop entry, the icon in the hicolor theme, AppStream
+# metadata, manual pages in section 6 and the documents. The programs find VALDORIN.EXE relative
+# to themselves (host/resource.cpp), so no prefix is compiled in and the tree can be moved.
+
+# Where the project is published: the metadata's home page, and its screenshot under it (the
+# picture README.md opens with, docs/title.png).
+set(VALDORIN_HOMEPAGE "https://valdorin.example.org/" CACHE STRING
+  "The project's home page, ending in /; the AppStream screenshot is title.png there")
+
+set(data ${PROJECT_SOURCE_DIR}/data)
+set(out ${CMAKE_BINARY_DIR}/data)
+set(DESKTOP_ID org.valdorin.valdorin)
+
+configure_file(${data}/${DESKTOP_ID}.metainfo.xml.in ${out}/${DESKTOP_ID}.metainfo.xml @ONLY)
+
+# Manual pages and the changelog compressed as Debian installs them; gzip -n leaves out the name
+# and time, so the bytes depend on the text alone.
+find_program(GZIP gzip REQUIRED)
+set(compressed)
+foreach(page valdorin valdorin-capture)
+  configure_file(${data}/${page}.6.in ${out}/${page}.6 @ONLY)
+  list(APPEND compressed ${out}/${page}.6)
+endforeach()
+configure_file(${data}/changelog ${out}/changelog COPYONLY)
+list(APPEND compressed ${out}/changelog)
+set(gzipped)
+foreach(file ${compressed})
+  add_custom_command(OUTPUT ${file}.gz
+    COMMAND ${GZIP} -9nf -k ${file}
+    DEPENDS ${file}
+    VERBATIM)
+  list(APPEND gzipped ${file}.gz)
+endforeach()
+add_custom_target(valdorin_docs ALL DEPENDS ${gzipped})
+
+install(TARGETS valdorin valdorin-capture RUNTIME DESTINATION games)
+install(FILES ${CMAKE_BINARY_DIR}/VALDORIN.EXE DESTINATION share/games/valdorin)
+install(FILES ${data}/${DESKTOP_ID}.desktop DESTINATION share/applications)
+install(FILES ${out}/${DESKTOP_ID}.metainfo.xml DESTINATION share/metainfo)
+foreach(size ${VALDORIN_ICON_SIZES})
+  install(FILES ${CMAKE_BINARY_DIR}/icons/valdorin-${size}.png
+    DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME valdorin.png)
+endforeach()
+install(FILES ${out}/valdorin.6.gz ${out}/valdorin-capture.6.gz DESTINATION share/man/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${data}/copyright
+  ${out}/changelog.gz DESTINATION share/doc/valdorin)

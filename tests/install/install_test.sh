@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# install_test.sh - `cmake --install` as a user gets it: the validators find nothing to say about
+# the desktop entry, the AppStream metadata and the manual pages, and the installed tree, moved
+# to a folder with spaces, runs from an unrelated folder.
+# install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+cmake --install "$build" --prefix "$work/usr" >/dev/null
+tree=$work/usr
+
+# Each validator must say nothing at all: a warning or a hint counts as a failure.
+said=$(desktop-file-validate "$tree"/share/applications/*.desktop 2>&1) ||
+  fail "desktop-file-validate: $said"
+[ -z "$said" ] || fail "desktop-file-validate: $said"
+said=$(appstreamcli validate --no-net --pedantic "$tree"/share/metainfo/*.metainfo.xml 2>&1) ||
+  fail "appstreamcli: $said"
+case "$said" in *"Validation was successful"*) ;; *) fail "appstreamcli: $said" ;; esac
+[ "$(printf '%s\n' "$said" | grep -c '^[EWIP]:')" = 0 ] || fail "appstreamcli: $said"
+for page in "$tree"/share/man/man6/*.6.gz; do
+  said=$(mandoc -T lint -W all "$page" 2>&1) || fail "mandoc: $said"
+  [ -z "$said" ] || fail "mandoc: $said"
+done
+[ "$(ls "$tree"/share/man/man6)" = "$(printf 'valdorin-capture.6.gz\nvaldorin.6.gz')" ] ||
+  fail "manual pages: $(ls "$tree"/share/man/man6)"
+
+# Every hicolor size the desktop may ask for, and the entry names what is installed.
+for size in 16 22 24 32 48 64 128 256; do
+  [ -f "$tree/share/icons/hicolor/${size}x$size/apps/valdorin.png" ] || fail "no $size px icon"
+done
+grep -qx 'Exec=valdorin' "$tree"/share/applications/*.desktop || fail "Exec is not valdorin"
+grep -qx 'Icon=valdorin' "$tree"/share/applications/*.desktop || fail "Icon is not valdorin"
+
+# The tree moved elsewhere still finds its VALDORIN.EXE, started from an unrelated folder.
+moved="$work/moved tree é"
+mv "$work/usr" "$moved"
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+"$moved/games/valdorin" --version | grep -q '^valdorin ' || fail "valdorin --version"
+"$moved/games/valdorin-capture" --frames 640 --png "$work/installed.png" ||
+  fail "the moved tree's valdorin-capture did not run"
+(cd "$build" && ./valdorin-capture --frames 640 --png "$work/built.png")
+cmp -s "$work/installed.png" "$work/built.png" || fail "the moved tree shows another title"
+echo "ok install"
