@@ -6,8 +6,8 @@
 
 namespace os {
 
-// The folder that holds the running executable, absolute, in UTF-8, without a trailing
-// separator, symbolic links resolved; empty when the system cannot tell.
+// The folder that holds the running executable, absolute, in UTF-8, with / between names (also on
+// Windows) and none at the end, symbolic links resolved; empty when the system cannot tell.
 std::string program_folder();
 
 }  // namespace os

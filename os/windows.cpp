@@ -201,7 +201,14 @@ std::string program_folder()
         path.resize(path.size() * 2);
     }
     size_t sep = path.find_last_of(L"\\/");
-    return sep == std::wstring::npos ? "" : utf8(path.substr(0, sep));
+    if (sep == std::wstring::npos)
+        return "";
+    // Forward slashes throughout, as the paths joined to it have them (Windows takes either).
+    std::string folder = utf8(path.substr(0, sep));
+    for (char &c : folder)
+        if (c == '\\')
+            c = '/';
+    return folder;
 }
 
 }  // namespace os
