@@ -140,25 +140,29 @@ def check_messages(args):
     # Started from a console (here, with standard streams), messages print there as on Linux.
     with xserver.Session() as session, Prefix(session) as prefix, \
             tempfile.TemporaryDirectory(prefix="valdorin-wine-nofile-") as d:
+        # A copy of the program alone in a folder: no VALDORIN.EXE where it looks.
+        exe = shutil.copy(args.exe, d)
         no_window = "valdorin: cannot open a window ("
-        cases = [("no VALDORIN.EXE", {}, 1, "VALDORIN.EXE corrupted!\r\n",
-                  "valdorin: VALDORIN.EXE: No such file or directory")]
-        cases += [("SDL_VIDEODRIVER=" + driver, {"SDL_VIDEODRIVER": driver}, 1, "", no_window)
+        not_found = "valdorin: no VALDORIN.EXE found: VALDORIN.EXE: No such file or directory; "
+        cases = [("no VALDORIN.EXE", [], {}, 1, "VALDORIN.EXE corrupted!\r\n", not_found),
+                 ("--version", ["--version"], {}, 0, "valdorin ", ""),
+                 ("a bad option", ["--bogus"], {}, 2, "", "valdorin: unknown option '--bogus'")]
+        cases += [("SDL_VIDEODRIVER=" + driver, [], {"SDL_VIDEODRIVER": driver}, 1, "", no_window)
                   for driver in ("dummy", "offscreen", "evdev")]
-        for name, env, want_status, want_out, want_err in cases:
-            r = subprocess.run(["wine", args.exe], cwd=d, env=dict(prefix.env, **env),
+        for name, options, env, want_status, want_out, want_err in cases:
+            r = subprocess.run(["wine", exe] + options, cwd=d, env=dict(prefix.env, **env),
                                capture_output=True, stdin=subprocess.DEVNULL,
                                timeout=PATIENCE * 2)
             out, err = r.stdout.decode(), r.stderr.decode()
             check(r.returncode == want_status,
                   "%s: exit status %d, not %d" % (name, r.returncode, want_status))
-            check(out == want_out, "%s: output %r, not %r" % (name, out, want_out))
+            check(out.startswith(want_out) and (out == want_out or want_status == 0),
+                  "%s: output %r, not %r" % (name, out, want_out))
             check(err.startswith(want_err) and err.count("\n") == (1 if want_err else 0),
                   "%s: messages %r" % (name, err))
 
         # Started as a double click starts it, with neither a console nor standard streams, the
         # message comes in a message box; dismissing it ends the run with the same status.
-        shutil.copy(args.exe, d)
         proc = session.start(["wine", "start", "/wait", os.path.basename(args.exe)], cwd=d,
                              env=prefix.env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
