@@ -40,7 +40,8 @@ TEST_P(CommandLine, AnswersAndEndsAsAUserExpects)
 {
     const Case &c = GetParam();
     testing_support::ScratchDir dir;
-    RunResult r = testing_support::run_script(std::string("'") + c.program + "' " + c.args);
+    RunResult r = testing_support::run_script(std::string("\"$PROGRAM\" ") + c.args,
+                                              {{"PROGRAM", c.program}});
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_EQ(r.out.rfind(c.out_starts, 0), 0u) << c.args << ": " << r.out;
     EXPECT_EQ(r.err.rfind(c.err_starts, 0), 0u) << c.args << ": " << r.err;

@@ -39,7 +39,7 @@ TEST(Icon, EveryFileIsThePictureItsNameSays)
 {
     testing_support::ScratchDir dir;
     testing_support::RunResult r =
-        testing_support::run_script(std::string("'") + DRAWART_PATH + "' --icons .");
+        testing_support::run_script("\"$DRAWART\" --icons .", {{"DRAWART", DRAWART_PATH}});
     ASSERT_EQ(r.status, 0) << r.err;
     const uint32_t RGBA = 6;
     for (uint32_t size : {16, 22, 24, 32, 48, 64, 128, 256}) {

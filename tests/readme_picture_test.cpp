@@ -12,8 +12,8 @@ TEST(ReadmePicture, IsTheTitleTheCaptureToolRendersNow)
     testing_support::ScratchDir dir;
     dir.write("VALDORIN.EXE", testing_support::shipped_resource());
     // The README's own command for it.
-    testing_support::RunResult r = testing_support::run_script(std::string("'") + CAPTURE_PATH +
-                                                               "' --frames 640 --png title.png");
+    testing_support::RunResult r = testing_support::run_script(
+        "\"$CAP\" --frames 640 --png title.png", {{"CAP", CAPTURE_PATH}});
     ASSERT_EQ(r.status, 0) << r.err;
     png::IndexedImage now, kept;
     std::string error;

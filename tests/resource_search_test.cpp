@@ -71,9 +71,9 @@ TEST_P(ResourceSearch, FindsTheFileTheIntroReads)
 {
     const Case &c = GetParam();
     testing_support::ScratchDir dir;
-    RunResult r = testing_support::run_script(
-        std::string(SETUP) + c.script + " --frames 0 --png ../shot.png",
-        std::string("CAP='") + CAPTURE_PATH + "' RES='" + VALDORIN_EXE_PATH + "'");
+    RunResult r =
+        testing_support::run_script(std::string(SETUP) + c.script + " --frames 0 --png ../shot.png",
+                                    {{"CAP", CAPTURE_PATH}, {"RES", VALDORIN_EXE_PATH}});
     EXPECT_EQ(r.status, c.read == Case::NONE ? 1 : 0) << r.err;
     EXPECT_EQ(r.out, c.read == Case::NONE ? "VALDORIN.EXE corrupted!\n" : "");
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
@@ -99,7 +99,7 @@ TEST(ResourceSearchNowhere, NamesEachPlaceAndWhyInOneLine)
     RunResult r = testing_support::run_script(
         "mkdir -p t/games t/share/games/valdorin/VALDORIN.EXE VALDORIN.EXE; cp \"$CAP\" t/games/; "
         "t/games/valdorin-capture --frames 0",
-        std::string("CAP='") + CAPTURE_PATH + "'");
+        {{"CAP", CAPTURE_PATH}});
     std::string games = dir.path() + "/t/games";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "valdorin-capture: no VALDORIN.EXE found: VALDORIN.EXE: Is a directory; " +
