@@ -328,7 +328,7 @@ const Edge EDGES[] = {
     {"MessageWithPngOnStdout", "\"$CAP\" --free-memory 10 --png - >shot.png", 1, "",
      "Not enough memory error!\n", [](const Result &) { EXPECT_EQ(size_of("shot.png"), 0u); }},
     {"VideoWithoutAFrame", "rm VALDORIN.EXE && \"$CAP\" --video x.apng", 1,
-     "VALDORIN.EXE corrupted!\n", "valdorin-capture: VALDORIN.EXE: No such file or directory\n",
+     "VALDORIN.EXE corrupted!\n", NOT_FOUND("No such file or directory"),
      [](const Result &) { EXPECT_FALSE(fs::exists("x.apng")); }},
     // The program's own message on standard output; the cause the system gave on standard error.
     {"ResourceMissing", "rm VALDORIN.EXE && \"$CAP\"", 1, "VALDORIN.EXE corrupted!\n",

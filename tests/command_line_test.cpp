@@ -25,7 +25,7 @@ const Case CASES[] = {
     {VALDORIN_PATH, "--fullscreen --version", 0, "valdorin " VALDORIN_VERSION "\n", ""},
     {VALDORIN_PATH, "--full", 2, "", "valdorin: unknown option '--full'; usage: valdorin "},
     {VALDORIN_PATH, "''", 2, "", "valdorin: unknown option ''; usage: valdorin "},
-    {CAPTURE_PATH, "--help", 0, "usage: valdorin-capture [--frames N]", ""},
+    {CAPTURE_PATH, "--help", 0, "usage: valdorin-capture [--frames N | --seconds S]", ""},
     {CAPTURE_PATH, "--version", 0, "valdorin-capture " VALDORIN_VERSION "\n", ""},
     {CAPTURE_PATH, "--versions", 2, "", "valdorin-capture: unknown option '--versions'; usage: "},
     {MKVALDORIN_PATH, "--help", 0, "usage: mkvaldorin PROGRAM LOGO.png PANEL.png OUT\n", ""},
