@@ -35,12 +35,9 @@ tar -xzf "$stage/$name.tar.gz" -C "$work"
 src=$work/$name
 
 # The native build with the web page, in Release (no debug information), the source folder's
-# name mapped away from whatever the compiler writes down. The icon is drawn first: the page
-# takes it as its favicon.
+# name mapped away from whatever the compiler writes down.
 cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DVALDORIN_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$src=." \
-  -DVALDORIN_ICON="$src/build/icons/valdorin-32.png" >/dev/null
-cmake --build "$src/build" -j "$jobs" --target valdorin_icons >/dev/null
+  -DVALDORIN_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$src=." >/dev/null
 cmake --build "$src/build" -j "$jobs" >/dev/null
 [ -f "$src/build/web/valdorin.html" ] || {
   echo "release: no web page was built (is em++ installed?)" >&2

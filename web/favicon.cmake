@@ -1,9 +1,9 @@
 # favicon.cmake - the page's favicon, inline in its one file: the page's shell with the icon's PNG
 # as a data: URL in place of {{{ FAVICON }}}.
 #
-# Included by web/CMakeLists.txt twice. In the native build it makes the icon (target
-# valdorin_icon, file WEB_ICON): VALDORIN_ICON when set (any PNG, e.g. the program's own icon);
-# until then a 32 x 32 square of the title's logo, "VA" on the wooden plate, cut out by mkicon.
+# Included by web/CMakeLists.txt twice. In the native build it names the icon (target
+# valdorin_icon, file WEB_ICON): VALDORIN_ICON when set (any PNG), else the program's own icon at
+# 32 pixels, which tools/drawart draws.
 # In the page's own build (EMSCRIPTEN) it makes the shell the page is built with (target
 # valdorin_shell, file WEB_SHELL) with that icon in it.
 # In script mode (cmake -DICON=png -DIN=shell -DOUT=shell -P favicon.cmake) it writes OUT.
@@ -62,17 +62,12 @@ if(EMSCRIPTEN)
   return()
 endif()
 
-# The native build: the icon, made by mkicon, a native tool, unless one is given.
-set(VALDORIN_ICON "" CACHE FILEPATH "The page's favicon, a PNG; empty: a square of the title's logo")
+# The native build: the program's own icon at 32 pixels (tools/drawart), unless one is given.
+set(VALDORIN_ICON "" CACHE FILEPATH "The page's favicon, a PNG; empty: the program's icon")
 if(VALDORIN_ICON)
   set(WEB_ICON ${VALDORIN_ICON})
   add_custom_target(valdorin_icon)
 else()
-  set(WEB_ICON ${CMAKE_BINARY_DIR}/web/icon.png)
-  add_custom_command(OUTPUT ${WEB_ICON}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web
-    COMMAND mkicon ${PROJECT_SOURCE_DIR}/resources/logo.png 1 5 32 ${WEB_ICON}
-    DEPENDS mkicon ${PROJECT_SOURCE_DIR}/resources/logo.png
-    VERBATIM)
-  add_custom_target(valdorin_icon DEPENDS ${WEB_ICON})
+  set(WEB_ICON ${CMAKE_BINARY_DIR}/icons/valdorin-32.png)
+  add_custom_target(valdorin_icon DEPENDS valdorin_icons)
 endif()
