@@ -1,12 +1,13 @@
 # favicon.cmake - the page's favicon, inline in its one file: the page's shell with the icon's PNG
-# as a data: URL in place of {{{ FAVICON }}}.
+# as a data: URL in place of {{{ FAVICON }}}, and the program's version in place of {{{ VERSION }}}.
 #
 # Included by web/CMakeLists.txt twice. In the native build it names the icon (target
 # valdorin_icon, file WEB_ICON): VALDORIN_ICON when set (any PNG), else the program's own icon at
 # 32 pixels, which tools/drawart draws.
 # In the page's own build (EMSCRIPTEN) it makes the shell the page is built with (target
 # valdorin_shell, file WEB_SHELL) with that icon in it.
-# In script mode (cmake -DICON=png -DIN=shell -DOUT=shell -P favicon.cmake) it writes OUT.
+# In script mode (cmake -DICON=png -DVERSION=v -DIN=shell -DOUT=shell -P favicon.cmake) it writes
+# OUT.
 if(CMAKE_SCRIPT_MODE_FILE)
   file(READ ${ICON} hex HEX)
   set(digits "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
@@ -43,6 +44,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   file(READ ${IN} shell)
   string(REPLACE "{{{ FAVICON }}}" "data:image/png;base64,${base64}" shell "${shell}")
+  string(REPLACE "{{{ VERSION }}}" "${VERSION}" shell "${shell}")
   file(WRITE ${OUT}.tmp "${shell}")
   file(RENAME ${OUT}.tmp ${OUT})
   return()
@@ -53,7 +55,8 @@ if(EMSCRIPTEN)
   set(VALDORIN_ICON_PNG "" CACHE FILEPATH "The favicon put into the page, from the native build")
   set(WEB_SHELL ${CMAKE_CURRENT_BINARY_DIR}/shell.html)
   add_custom_command(OUTPUT ${WEB_SHELL}
-    COMMAND ${CMAKE_COMMAND} -DICON=${VALDORIN_ICON_PNG} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/shell.html
+    COMMAND ${CMAKE_COMMAND} -DICON=${VALDORIN_ICON_PNG} -DVERSION=${PROJECT_VERSION}
+      -DIN=${CMAKE_CURRENT_SOURCE_DIR}/shell.html
       -DOUT=${WEB_SHELL} -P ${CMAKE_CURRENT_SOURCE_DIR}/favicon.cmake
     DEPENDS ${VALDORIN_ICON_PNG} ${CMAKE_CURRENT_SOURCE_DIR}/shell.html
       ${CMAKE_CURRENT_SOURCE_DIR}/favicon.cmake
