@@ -18,7 +18,9 @@ printf 'leak:libdbus-1.so\n' >"$build/lsan.supp"
 export LSAN_OPTIONS="suppressions=\"$build/lsan.supp\":print_suppressions=0"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The window on Wayland is left out too: SDL's Wayland driver, its decorations library and GL in
-# software keep memory past the end of the process, some of it in libraries unloaded by then.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^(dosbox_|window\.wayland$)' \
-  -LE '^(windows|paths)$' "$@"
+# The window checks on Wayland (wayland, and fullscreen, which needs a window manager) are left
+# out too: SDL's Wayland driver, its decorations library and GL in software keep memory past the
+# end of the process, some of it in libraries unloaded by then. The package is built and installed
+# from the plain build.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
+  -E '^(dosbox_|window\.(wayland|fullscreen)$)' -LE '^(windows|paths|package)$' "$@"
