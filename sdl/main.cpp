@@ -16,6 +16,7 @@
 #include "../os/streams.h"
 #include "frontend.h"
 #include "options.h"
+#include "unseen.h"
 #include "video.h"
 
 static const char NO_WINDOW[] =
@@ -28,19 +29,11 @@ static bool in_environment(const char *name)
     return v && *v;
 }
 
-// A message, already written to a standard stream, shown again in a message box where nobody sees
-// those streams (started from a desktop, a file manager or a launcher).
-static void show_unseen(const char *title, const std::string &text)
-{
-    if (!text.empty() && os::streams_unseen())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr);
-}
-
 // A message of valdorin's own, on standard error and where it is seen.
 static void say(const std::string &text)
 {
     fputs(text.c_str(), stderr);
-    show_unseen("valdorin", text);
+    unseen::show("valdorin", text);
 }
 
 static bool sdl_has_driver(const char *name)
@@ -159,7 +152,7 @@ int main(int argc, char **argv)
         if (!why.empty())
             why = "valdorin: " + why + "\n";
         fputs(why.c_str(), stderr);
-        show_unseen("VALDORIN", machine.output() + why);
+        unseen::show("VALDORIN", machine.output() + why);
     }
     screen.close();
     // The intro has ended as after a key, back in text mode, but the run did not end as it

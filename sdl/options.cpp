@@ -5,9 +5,7 @@
 
 #include <string>
 
-#include <SDL.h>
-
-#include "../os/streams.h"
+#include "unseen.h"
 #include "version.h"
 
 namespace options {
@@ -27,15 +25,12 @@ static const char HELP[] =
     "Exit status: 0 after a key or a closed window, 1 when VALDORIN.EXE cannot be read or no\n"
     "window can be opened, 2 for a bad option.\n";
 
-// Where the streams reach nobody (started from a desktop, a file manager or a launcher) the text
-// also goes into a message box.
+// Where the streams reach nobody the text also goes into a message box.
 static int tell(FILE *stream, const std::string &text, int status)
 {
     fputs(text.c_str(), stream);
     fflush(stream);
-    if (os::streams_unseen())
-        SDL_ShowSimpleMessageBox(status == 0 ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR,
-                                 "valdorin", text.c_str(), nullptr);
+    unseen::show("valdorin", text, status != 0);
     return status;
 }
 
