@@ -80,8 +80,10 @@ cp "$key_probe" "$work/drive/KEYPROBE.EXE"
 cp "$exe" "$work/headless/VALDORIN.EXE"
 sed -e "s|@CAPTURES@|$work/captures|" -e "s|@DRIVE@|$work/drive|" "$here/dosbox.conf" >"$work/dosbox.conf"
 
-# A virtual display of our own on a free number, whatever DISPLAY says.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# A virtual display of our own on a free number, whatever DISPLAY says. Without -noreset the server
+# starts over each time its last client leaves; DOSBox's SDL opens the display once to probe it and
+# again to use it, and the second open then fails now and then (5 starts in 100 here).
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display_known() {
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(tail -n 3 "$work/xvfb.log")"
@@ -102,24 +104,9 @@ start_dosbox() {
   dosbox_pid=$!
 }
 
-# Now and then DOSBox's SDL fails to reach a display that xdpyinfo has just reached; DOSBox then
-# ends at once, before it has run anything, and starting it again is safe. What it said each time
-# is kept for the failure report.
 window=""
-starts=1
 find_window() {
-  if ! kill -0 "$dosbox_pid" 2>/dev/null; then
-    cat "$work/dosbox.log" >>"$work/dosbox-starts.log"
-    [ $starts -lt 3 ] || {
-      cp "$work/dosbox-starts.log" "$work/dosbox.log"
-      fail "DOSBox ended before its window showed, $starts times"
-    }
-    echo "DOSBox ended before its window showed; starting it again: $(grep -v '^ *$' "$work/dosbox.log" | tail -n 1)"
-    starts=$((starts + 1))
-    sleep 0.5
-    start_dosbox
-    return 1
-  fi
+  kill -0 "$dosbox_pid" 2>/dev/null || fail "DOSBox ended before its window showed"
   window=$(xdotool search --class dosbox 2>/dev/null | head -n 1)
   [ -n "$window" ]
 }
@@ -228,7 +215,6 @@ ${3:-}
 exit
 BATCH
   window=""
-  starts=1
   start_dosbox
   wait_for 30 "DOSBox's window at $1 cycles" find_window
 }
