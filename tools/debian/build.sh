@@ -57,12 +57,14 @@ if [ -n "$suffix" ]; then
   {
     printf 'valdorin (%s) %s; urgency=medium\n\n' "\$version" "$suite"
     printf '  * Built for Debian %s (%s).\n\n' "\$(cat /etc/debian_version)" "$suite"
-    printf ' -- %s  %s\n\n' "\$(dpkg-parsechangelog -S Maintainer)" "\$(dpkg-parsechangelog -S Date)"
+    # A minute after the entry it builds, so that the newest entry is the newest in time too.
+    printf ' -- %s  %s\n\n' "\$(dpkg-parsechangelog -S Maintainer)" \
+      "\$(date -u -R -d @\$((\$(dpkg-parsechangelog -S Timestamp) + 60)))"
     cat debian/changelog
   } >changelog.new
   mv changelog.new debian/changelog
 fi
-DEB_BUILD_OPTIONS=parallel=2 dpkg-buildpackage $what
+DEB_BUILD_OPTIONS='parallel=2 noautodbgsym' dpkg-buildpackage $what
 SCRIPT
 in_root "$root" sh /build/build.sh >"$work/build.log" 2>&1 || {
   tail -n 40 "$work/build.log" >&2

@@ -36,7 +36,7 @@ orig=valdorin_$version.orig.tar.gz
 (cd "$work" && tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   --format=posix --pax-option=exthdr.name=%d/PaxHeaders/%f,delete=atime,delete=ctime \
   -c "valdorin-$version" | gzip -9n >"$orig")
-(cd "$work" && dpkg-source --quiet -b "valdorin-$version" >/dev/null)
+(cd "$work" && dpkg-source -b "valdorin-$version" >/dev/null)
 for f in "$orig" "valdorin_$version-$revision.dsc" "valdorin_$version-$revision.debian.tar.xz"; do
   cp "$work/$f" "$out/$f.tmp.$$"
   mv "$out/$f.tmp.$$" "$out/$f"
