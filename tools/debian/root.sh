@@ -18,7 +18,8 @@ day=$(date -u +%Y%m%d)
 case $kind in
   build)
     control=$4/control
-    key=$(cat "$control" | sha256sum | cut -c1-12)
+    # Named after the build dependencies, the only part of debian/control that goes in.
+    key=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control" | sed '$d' | sha256sum | cut -c1-12)
     tarball=$cache/build-$suite-$arch-$day-$key.tar
     ;;
   test)
