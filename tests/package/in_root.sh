@@ -1,10 +1,9 @@
 #!/bin/sh
 # in_root.sh - runs inside a throwaway Debian root (root_test.sh), with its inputs in
 # /tmp/valdorin-test/: new/ (the packages under test), old/ (packages to upgrade from, each set
-# in a folder of its own), ref/ (the reference build's title.png and title.mkv) and the source's
-# debian/tests/. What piuparts checks, done here for every release and architecture: apt installs
-# the packages, from a clean root and over each older set, and a purge leaves nothing of ours;
-# meanwhile it measures what `apt install` of each program brings, and runs debian/tests/.
+# in a folder of its own). What piuparts checks, done here for every release and architecture:
+# apt installs the packages, from a clean root and over each older set, and a purge leaves
+# nothing of ours; meanwhile it measures what `apt install` of each program brings.
 set -eu
 in=/tmp/valdorin-test
 export DEBIAN_FRONTEND=noninteractive
@@ -74,12 +73,4 @@ for old in "$in"/old/*/; do
   purge_all
 done
 
-# The programs, as debian/tests/ checks them (it needs ffmpeg to decode the video), and their
-# manual pages.
-apt install "$(new valdorin)" "$(new valdorin-capture)" "$(new valdorin-data)" ffmpeg man-db
-ffmpeg -v error -i "$in/ref/title.mkv" -f framemd5 - | grep -v '^#' >"$in/ref/title.framemd5"
-VALDORIN_REFERENCE=$in/ref sh "$in/tests/programs" || fail "debian/tests/programs"
-man -w valdorin >/dev/null || fail "man -w valdorin finds no page"
-man -w valdorin-capture >/dev/null || fail "man -w valdorin-capture finds no page"
-purge_all
 echo "ok clean root"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # root_test.sh SUITE ARCH DIST BUILD_DIR - the packages of Debian's SUITE for ARCH in DIST, as a
 # user gets them: in a clean root of that release and architecture (tools/debian/root.sh; arm64
-# runs under qemu-user), in_root.sh installs, runs, upgrades and purges them. The reference for
-# the title and the video's frames is BUILD_DIR's valdorin-capture, a build of this machine.
+# runs under qemu-user), in_root.sh installs, upgrades and purges them, then autopkgtest runs
+# debian/tests/ there. The reference for the title and the video's frames is BUILD_DIR's
+# valdorin-capture, a build of this machine.
 # Prints the install sizes. Needs root (chroot); skipped (77) otherwise.
 set -euo pipefail
 suite=$1 arch=$2
@@ -55,8 +56,22 @@ done
 (cd "$build" && ./valdorin-capture --frames 640 --png "$in/ref/title.png" &&
   ./valdorin-capture --frames 140 --video "$in/ref/title.mkv")
 cp "$here/in_root.sh" "$in/"
-cp -r "$top/debian/tests" "$in/tests"
 
 tar -xf "$("$top/tools/debian/root.sh" test "$suite" "$arch")" -C "$work/root"
 cp /etc/resolv.conf "$work/root/etc/resolv.conf"
 in_root "$work/root" sh /tmp/valdorin-test/in_root.sh
+
+# Then debian/tests/ through autopkgtest, in the same root with the packages purged, against this
+# machine's build.
+dsc=$(ls "$dist"/valdorin_*.dsc | while read -r f; do
+  [[ $(sed -n 's/^Version: //p' "$f") == *-+([0-9])"$suffix" ]] && echo "$f"; done)
+unshare --mount --fork -- sh -c '
+  root=$1; shift
+  mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && exec "$@"' sh "$work/root" \
+  autopkgtest --quiet --setup-commands="apt-get update" --env=VALDORIN_REFERENCE=/tmp/valdorin-test/ref \
+  "$in"/new/*.deb "$dsc" -- chroot "$work/root" >"$work/autopkgtest.log" 2>&1 || {
+  tail -n 30 "$work/autopkgtest.log"
+  echo "FAIL: autopkgtest in the $suite $arch root"
+  exit 1
+}
+echo "ok autopkgtest: $(grep -E '^programs +(PASS|FAIL)' "$work/autopkgtest.log" | tail -n 1)"
