@@ -2,7 +2,7 @@
 # root_test.sh SUITE ARCH DIST BUILD_DIR - the packages of Debian's SUITE for ARCH in DIST, as a
 # user gets them: in a clean root of that release and architecture (tools/debian/root.sh; arm64
 # runs under qemu-user), in_root.sh installs, upgrades and purges them, then autopkgtest runs
-# debian/tests/ there. The reference for the title and the video's frames is BUILD_DIR's
+# debian/tests/ there, and piuparts installs and purges them in another. The reference for the title and the video's frames is BUILD_DIR's
 # valdorin-capture, a build of this machine.
 # Prints the install sizes. Needs root (chroot); skipped (77) otherwise.
 set -euo pipefail
@@ -75,3 +75,15 @@ unshare --mount --fork -- sh -c '
   exit 1
 }
 echo "ok autopkgtest: $(grep -E '^programs +(PASS|FAIL)' "$work/autopkgtest.log" | tail -n 1)"
+
+# And piuparts' own install and purge test, in a clean root again (upgrades are in_root.sh's: the
+# older versions are in no archive piuparts could take them from).
+mkdir "$work/piuparts" "$work/piuparts/root"
+tar -xf "$("$top/tools/debian/root.sh" test "$suite" "$arch")" -C "$work/piuparts/root"
+piuparts --no-upgrade-test -d "$suite" -m "$(debian_archive)" -e "$work/piuparts/root" \
+  --tmpdir "$work/piuparts" "$in"/new/*.deb >"$work/piuparts.log" 2>&1 || {
+  grep -E 'ERROR|FAIL' "$work/piuparts.log" | tail -n 20
+  echo "FAIL: piuparts in the $suite $arch root"
+  exit 1
+}
+echo "ok piuparts: $(grep -c 'PASS:' "$work/piuparts.log") passed"

@@ -54,12 +54,18 @@ case $kind in
       --customize-hook="copy-in $work/src/debian /tmp/valdorin-src" \
       --customize-hook="chroot \"\$1\" ${builddep[*]}" \
       --customize-hook='rm -rf "$1/tmp/valdorin-src"; chroot "$1" apt-get clean' \
-      "$suite" "$work/root.tar" "deb $site $suite main" >&2
+      "$suite" "$work/root.tar" "deb $site $suite main" >"$work/log" 2>&1 || {
+      tail -n 30 "$work/log" >&2
+      exit 1
+    }
     ;;
   test)
     foreign_arch_ready "$arch"
     mmdebstrap --quiet --variant=apt --architectures="$arch" \
-      "$suite" "$work/root.tar" "deb $site $suite main" >&2
+      "$suite" "$work/root.tar" "deb $site $suite main" >"$work/log" 2>&1 || {
+      tail -n 30 "$work/log" >&2
+      exit 1
+    }
     ;;
 esac
 mv "$work/root.tar" "$tarball.$$"
