@@ -63,7 +63,7 @@ for old in "$in"/old/*/; do
   apt install "$old"*.deb
   apt install "$(new valdorin)" "$(new valdorin-capture)" "$(new valdorin-data)"
   for deb in "$in"/new/*.deb; do
-    want=$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')
+    want="$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version) "
     have=$(dpkg-query -W -f '${Package} ${Version} ' "$(dpkg-deb -f "$deb" Package)")
     [ "$have" = "$want" ] || fail "after the upgrade from $(basename "$old"): $have, not $want"
   done

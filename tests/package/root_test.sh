@@ -63,8 +63,10 @@ in_root "$work/root" sh /tmp/valdorin-test/in_root.sh
 
 # Then debian/tests/ through autopkgtest, in the same root with the packages purged, against this
 # machine's build.
-dsc=$(ls "$dist"/valdorin_*.dsc | while read -r f; do
-  [[ $(sed -n 's/^Version: //p' "$f") == *-+([0-9])"$suffix" ]] && echo "$f"; done)
+dsc=
+for f in "$dist"/valdorin_*.dsc; do
+  if [[ $(sed -n 's/^Version: //p' "$f") == *-+([0-9])"$suffix" ]]; then dsc=$f; fi
+done
 unshare --mount --fork -- sh -c '
   root=$1; shift
   mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && exec "$@"' sh "$work/root" \

@@ -66,4 +66,16 @@ mkdir "$work/dos"
 unzip -q "$dist/valdorin-$version-dos.zip" -d "$work/dos"
 bash "$top/tests/dos/dosbox_test.sh" "$work/dos/VALDORIN/VALDORIN.EXE" "$build/tests/BRKPROBE.EXE" \
   "$build/tests/KEYPROBE.EXE" "$build/valdorin-capture" "$build/tests/compare_capture"
+
+# Each Debian release's GCC compiled the DOS program in its valdorin-data: where it is another
+# program than the one just checked, it too must run in DOSBox, tear-free at a 386's speed.
+for deb in "$dist"/valdorin-data_*_all.deb; do
+  rm -rf "$work/data"
+  dpkg-deb -x "$deb" "$work/data"
+  exe=$work/data/usr/share/games/valdorin/VALDORIN.EXE
+  cmp -s "$exe" "$work/dos/VALDORIN/VALDORIN.EXE" && continue
+  echo "== DOSBox: $(basename "$deb")"
+  bash "$top/tests/dos/dosbox_test.sh" "$exe" "$build/tests/BRKPROBE.EXE" \
+    "$build/tests/KEYPROBE.EXE" "$build/valdorin-capture" "$build/tests/compare_capture"
+done
 echo "ok dist"
