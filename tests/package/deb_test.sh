@@ -33,11 +33,25 @@ if ! said=$(lintian --fail-on error,warning "$dist"/*.dsc "$dist"/*.deb 2>&1); t
   echo "FAIL lintian: $said"
   exit 1
 fi
+# Two roots at a time: apt and dpkg in a root, under qemu-user for arm64, keep one core busy at
+# most. The slowest (arm64) first.
+for arch in $arches; do
+  for suite in $suites; do echo "$arch $suite"; done
+done | sort -r | (
+  while read -r arch suite; do
+    while [ "$(jobs -r | wc -l)" -ge 2 ]; do sleep 1; done
+    log=$work/root-$suite-$arch.log
+    (bash "$top/tests/package/root_test.sh" "$suite" "$arch" "$dist" "$build" >"$log" 2>&1 ||
+      echo "FAIL: the $suite $arch root" >>"$log") &
+  done
+  wait
+)
 status=0
 for suite in $suites; do
   for arch in $arches; do
     echo "== $suite $arch"
-    bash "$top/tests/package/root_test.sh" "$suite" "$arch" "$dist" "$build" || status=1
+    cat "$work/root-$suite-$arch.log"
+    ! grep -q '^FAIL' "$work/root-$suite-$arch.log" || status=1
   done
 done
 exit $status

@@ -11,8 +11,9 @@ fail() {
   echo "FAIL (in the $(cat /etc/debian_version) root, $(dpkg --print-architecture)): $*"
   exit 1
 }
+# Recommended packages come along only where a user's apt is measured (measure).
 apt() {
-  apt-get -y -q -o APT::Install-Recommends=false "$@" >>"$in/apt.log" 2>&1 || {
+  apt-get -y -q -o APT::Install-Recommends="${recommends:-false}" "$@" >>"$in/apt.log" 2>&1 || {
     tail -n 20 "$in/apt.log"
     fail "apt-get $*"
   }
@@ -43,9 +44,18 @@ installed >"$in/base"
 base_packages=$(packages)
 base_kb=$(usr_kb)
 
+# measure NAME DEBS...: what a user's `apt install` of the packages brings, recommended ones too.
+measure() {
+  local name=$1
+  shift
+  recommends=true
+  apt install "$@"
+  recommends=false
+  echo "size $name: $(($(packages) - base_packages)) packages, /usr +$(($(usr_kb) - base_kb)) kB"
+}
+
 # What a user's `apt install valdorin` brings, and that no FFmpeg library is among it.
-apt install "$(new valdorin)" "$(new valdorin-data)"
-echo "size valdorin: $(($(packages) - base_packages)) packages, /usr +$(($(usr_kb) - base_kb)) kB"
+measure valdorin "$(new valdorin)" "$(new valdorin-data)"
 ffmpeg=$(dpkg-query -W -f '${db:Status-Abbrev}${binary:Package}\n' 'libav*' 'libsw*' 'libpostproc*' \
   2>/dev/null | grep '^ii' || true)
 [ -z "$ffmpeg" ] || fail "apt install valdorin brought FFmpeg: $ffmpeg"
@@ -53,8 +63,7 @@ purge_all
 base_packages=$(packages)
 base_kb=$(usr_kb)
 
-apt install "$(new valdorin-capture)" "$(new valdorin-data)"
-echo "size valdorin-capture: $(($(packages) - base_packages)) packages, /usr +$(($(usr_kb) - base_kb)) kB"
+measure valdorin-capture "$(new valdorin-capture)" "$(new valdorin-data)"
 purge_all
 
 # Over each older set (the single package 1.0.0 was, an older Debian's build): an upgrade.
