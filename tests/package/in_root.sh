@@ -56,8 +56,9 @@ measure() {
 
 # What a user's `apt install valdorin` brings, and that no FFmpeg library is among it.
 measure valdorin "$(new valdorin)" "$(new valdorin-data)"
-ffmpeg=$(dpkg-query -W -f '${db:Status-Abbrev}${binary:Package}\n' 'libav*' 'libsw*' 'libpostproc*' \
-  2>/dev/null | grep '^ii' || true)
+ffmpeg=$(dpkg-query -W -f '${db:Status-Abbrev}${binary:Package}\n' 'libavcodec[0-9]*' \
+  'libavformat[0-9]*' 'libavutil[0-9]*' 'libavfilter[0-9]*' 'libavdevice[0-9]*' \
+  'libswscale[0-9]*' 'libswresample[0-9]*' 'libpostproc[0-9]*' 2>/dev/null | grep '^ii' || true)
 [ -z "$ffmpeg" ] || fail "apt install valdorin brought FFmpeg: $ffmpeg"
 purge_all
 base_packages=$(packages)
