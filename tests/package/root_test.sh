@@ -79,10 +79,12 @@ unshare --mount --fork -- sh -c '
 echo "ok autopkgtest: $(grep -E '^programs +(PASS|FAIL)' "$work/autopkgtest.log" | tail -n 1)"
 
 # And piuparts' own install and purge test, in a clean root again (upgrades are in_root.sh's: the
-# older versions are in no archive piuparts could take them from).
+# older versions are in no archive piuparts could take them from). Debian 13's debconf leaves
+# its own work folder behind, which Debian 12's piuparts does not know yet.
 mkdir "$work/piuparts" "$work/piuparts/root"
 tar -xf "$("$top/tools/debian/root.sh" test "$suite" "$arch")" -C "$work/piuparts/root"
 piuparts --no-upgrade-test -d "$suite" -m "$(debian_archive)" -e "$work/piuparts/root" \
+  --ignore=/var/cache/debconf/tmp.ci/ \
   --tmpdir "$work/piuparts" "$in"/new/*.deb >"$work/piuparts.log" 2>&1 || {
   grep -E 'ERROR|FAIL' "$work/piuparts.log" | tail -n 20
   echo "FAIL: piuparts in the $suite $arch root"
