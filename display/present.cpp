@@ -39,7 +39,7 @@ static int next_change(const uint8_t *a, const uint8_t *b, int from, int end)
 Draw Shown::update(const vga::Display &display, std::vector<Run> &runs)
 {
     runs.clear();
-    if (display.mode != 0x13)
+    if (display.mode != vga::MODE_13H)
         return Draw::Nothing;
     if (!display.refresh) {
         if (state_ == State::Black)

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "../resources/layout.h"
 #include "machine.h"
 
 namespace host {
 
 // The name the intro opens its resource file by.
-extern const char RESOURCE_NAME[];
+constexpr const char *RESOURCE_NAME = layout::FILE_NAME;
 
 struct ResourceSearch {
     std::string path;                 // the file found; empty when none was

@@ -25,12 +25,9 @@ static const char HELP[] =
     "Exit status: 0 after a key or a closed window, 1 when VALDORIN.EXE cannot be read or no\n"
     "window can be opened, 2 for a bad option.\n";
 
-// Where the streams reach nobody the text also goes into a message box.
 static int tell(FILE *stream, const std::string &text, int status)
 {
-    fputs(text.c_str(), stream);
-    fflush(stream);
-    unseen::show("valdorin", text, status != 0);
+    unseen::tell(stream, text, status != 0);
     return status;
 }
 

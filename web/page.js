@@ -29,8 +29,6 @@ var Page = (function () {
 
     var state = 'starting';  // then 'running' and 'text' by turns, or 'failed' for good
     var key = false;         // a key or a tap has come since this run began
-    var down = new Set();    // the keys held now, by code
-    var heldAtStart = new Set();  // keys down when this run began: their repeats do not end it
     var pressOnText = false; // the pointer went down on the text screen: its click runs again
     var lastPointer = '';    // the kind of the last pointer that went down: mouse, touch or pen
     var tapTimer = 0;        // a tap waiting to see whether a second one makes it a double tap
@@ -168,34 +166,21 @@ var Page = (function () {
 
     // ---- Keys and taps --------------------------------------------------------------------------
 
-    // Keys that put something in the PC's keyboard buffer besides the ones that type a character.
-    // Clear is the keypad's 5 with Num Lock off.
-    var EXTENDED = ['Enter', 'Escape', 'Backspace', 'Tab', 'Insert', 'Delete', 'Home', 'End',
-                    'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
-                    'Clear'];
-
-    // Whether a key press reaches the intro: a character, or an extended key (the F-keys but F11,
-    // which is the browser's own full screen). Shift, Ctrl, Alt, the lock keys and the like only
-    // change the keyboard's state; dead keys wait for the next key.
-    function reachesIntro(e) {
-        if (Array.from(e.key).length === 1)
-            return true;
-        if (/^F([1-9]|1[0-9]|2[0-4])$/.test(e.key))
-            return e.key !== 'F11';
-        return EXTENDED.indexOf(e.key) >= 0;
-    }
-
-    // A run ends on a new press only: a key still held from before the run began (the Enter that
-    // started it) does not end it by repeating, until it is let go and pressed again.
+    // Which presses reach the intro is the wasm side's rule (keys::classify, the window's too),
+    // asked with the key's code: 1 for a key that reaches it, 2 for Alt+Enter. A repeat never
+    // does, so a key still held from before the run began (the Enter that started it) does not
+    // end it until it is let go and pressed again. F11 stays the browser's own full screen.
     window.addEventListener('keydown', function (e) {
-        down.add(e.code);
-        if (e.altKey && e.key === 'Enter') {
+        if ((state !== 'running' && state !== 'text') || e.code === 'F11')
+            return;
+        var typed = Array.from(e.key).length === 1;
+        stringToUTF8(e.code, Module._valdorin_key_code(), 32);
+        var press = Module._valdorin_key(e.altKey, e.repeat, typed);
+        if (press === 2) {
             e.preventDefault();
-            if (!e.repeat)
-                toggleFullScreen();
-        } else if (state === 'running' && reachesIntro(e)) {
-            if (!e.repeat || !heldAtStart.has(e.code))
-                key = true;
+            toggleFullScreen();
+        } else if (state === 'running' && press === 1) {
+            key = true;
             // The browser's own keys (Ctrl+R, F5, ...) still do their work.
             if (!e.ctrlKey && !e.metaKey && !/^F\d/.test(e.key))
                 e.preventDefault();
@@ -203,14 +188,6 @@ var Page = (function () {
             e.preventDefault();
             start();
         }
-    });
-    window.addEventListener('keyup', function (e) {
-        down.delete(e.code);
-        heldAtStart.delete(e.code);
-    });
-    window.addEventListener('blur', function () {
-        down.clear();  // the keys let go meanwhile send their keyup elsewhere
-        heldAtStart.clear();
     });
 
     // A tap is a key (a phone has no keyboard), and at the text screen it runs the intro again; a
@@ -320,7 +297,6 @@ var Page = (function () {
             unfit = ccall('valdorin_resource_unfit', 'string', [], []);
         state = 'running';
         key = false;
-        heldAtStart = new Set(down);
         notice = '';
         runs++;
         log = [];

@@ -40,31 +40,33 @@ TEST(Retrace, PollsAlternateAndTheBeginningOneCarriesTheEdge)
     EXPECT_EQ(again.deadline, 9000000000 + ticks::offset_of(1));
 }
 
-// The core's own retrace wait on a stand-in PC whose status port answers as the frontends' do.
-class PolledDisplay : public host::Frontend {
+// The core's own retrace wait on a stand-in PC whose sink's clock stands still: the driver reads
+// it once a poll.
+class StillClock : public present::Sink {
 public:
-    uint8_t status_port(const host::Display &) override
+    int64_t now() override
     {
         polls++;
-        present::Poll p = retrace.poll(0);
-        ticks += p.retrace;
-        return p.status;
+        return 0;
     }
-    bool key_waiting() override { return false; }
+    void wait_until(int64_t) override { ticks++; }
+    void draw(const vga::Display &, const std::vector<present::Run> &, bool, int64_t) override {}
+    void black() override {}
+    bool poll_key(keys::Key &) override { return false; }
+    void say(const std::string &) override {}
 
-    present::Retrace retrace;
     int polls = 0, ticks = 0;
 };
 
 TEST(Retrace, EachRetraceWaitOfTheCoreTakesExactlyOneTick)
 {
-    PolledDisplay display;
-    host::Machine machine(display);
+    StillClock clock;
+    host::Machine machine(clock);
     machine.attach();
     for (int wait = 1; wait <= 5; wait++) {
         vertretr();
-        EXPECT_EQ(display.ticks, wait);
-        EXPECT_EQ(display.polls, 2 * wait);  // never a poll loop that spins
+        EXPECT_EQ(clock.ticks, wait);
+        EXPECT_EQ(clock.polls, 2 * wait);  // never a poll loop that spins
     }
 }
 

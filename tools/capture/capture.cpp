@@ -45,7 +45,6 @@ static const char HELP[] =
     "../share/games/valdorin/ from the program's folder. Exit status: the intro's own (0 after\n"
     "a key, 1 when VALDORIN.EXE cannot be read), 2 for a bad option or an output that fails.\n";
 static const int TOOL_ERROR = 2;
-static const size_t FRAME_BYTES = 64000;
 
 static const long MAX_FRAMES = 100000000L;
 // The longest --seconds whose frames stay within MAX_FRAMES.
@@ -88,7 +87,7 @@ static long parse_number(const char *option, const char *text, long min, long ma
 }
 
 // WxH, each side even (4:2:0 chroma covers two by two pixels) and within bounds.
-static layout::Size parse_size(const std::string &text)
+static geometry::Size parse_size(const std::string &text)
 {
     size_t x = text.find('x');
     long w, h;
@@ -97,7 +96,7 @@ static layout::Size parse_size(const std::string &text)
         h < video::MIN_SIDE || w % 2 || h % 2)
         usage_error("--size takes WIDTHxHEIGHT, each even and from " +
                     std::to_string(video::MIN_SIDE) + " to " + std::to_string(video::MAX_SIDE));
-    return layout::Size{(int)w, (int)h};
+    return geometry::Size{(int)w, (int)h};
 }
 
 static Options parse(int argc, char **argv)
@@ -190,8 +189,9 @@ static Identity identify(const std::string &path)
     return id;
 }
 
-// Outputs that cannot work are refused before anything is opened for writing: the resource file
-// would be emptied before the intro reads it, and one file cannot take two outputs.
+// Outputs that cannot work are refused before anything is opened for writing: an output over the
+// resource file would replace the very file the intro reads (a device or FIFO by that name would
+// be written while it reads it), and one file cannot take two outputs.
 static void check_outputs(const Options &o, const host::ResourceSearch &found)
 {
     if (o.raw == "-" && o.png == "-")
@@ -232,13 +232,72 @@ static bool open_output(tools::OutputFile &out, const std::string &path)
     return true;
 }
 
-// The headless display, with a key pressed as soon as a frame cannot be written: the run ends at
-// that very poll, however many frames were asked for.
-class CaptureDisplay : public headless::Headless {
+// The headless platform writing every frame shown at a tick of the clock: each retrace shows the
+// frame the intro completed before it, the title first. (A mode set draws between ticks, for a
+// window to show at once; the next tick shows the same.) A key pressed as soon as a frame cannot
+// be written ends the run at that very poll, however many frames were asked for.
+class CaptureSink : public headless::Headless {
 public:
-    using Headless::Headless;
-    bool key_waiting() override { return Headless::key_waiting() || stop; }
-    bool stop = false;
+    // `frames` frames after the title; the key comes at the retrace after the last of them.
+    CaptureSink(long frames, FILE *messages) : Headless(frames + 1, messages), progress_(frames + 1)
+    {
+    }
+
+    void draw(const vga::Display &display, const std::vector<present::Run> &, bool,
+              int64_t tick) override
+    {
+        if (stop_ || tick == 0)
+            return;
+        if (raw && !write_raw(display.frame))
+            return;
+        if (png) {
+            last.width = vga::FRAME_W;
+            last.height = vga::FRAME_H;
+            last.pixels.assign(display.frame, display.frame + vga::FRAME_BYTES);
+            last.palette.clear();
+            for (const vga::Rgb &c : *display.dac)
+                last.palette.push_back({vga::widen(c[0]), vga::widen(c[1]), vga::widen(c[2])});
+        }
+        if (video && !video->add(display.frame, *display.dac, error)) {
+            stop_ = true;
+            return;
+        }
+        progress_.update(++shown);
+    }
+
+    bool poll_key(keys::Key &key) override
+    {
+        if (stop_) {
+            key = keys::Key{keys::END_RUN, false, false, false};
+            return true;
+        }
+        return Headless::poll_key(key);
+    }
+
+    void finish() { progress_.finish(); }
+
+    tools::OutputFile *raw = nullptr;  // outputs not given stay null
+    bool png = false;
+    video::Writer *video = nullptr;
+    png::IndexedImage last;  // the last frame shown, for --png
+    long shown = 0;
+    std::string error;  // why a frame could not be written
+
+private:
+    bool write_raw(const uint8_t *frame)
+    {
+        errno = 0;
+        if (std::fwrite(frame, 1, vga::FRAME_BYTES, raw->stream()) != (size_t)vga::FRAME_BYTES ||
+            std::fflush(raw->stream()) != 0) {
+            error = raw->name() + ": write failed: " + std::strerror(errno ? errno : EIO);
+            stop_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    capture::Progress progress_;
+    bool stop_ = false;
 };
 
 int main(int argc, char **argv)
@@ -260,61 +319,34 @@ int main(int argc, char **argv)
         return TOOL_ERROR;
     }
 
-    CaptureDisplay display(o.frames);
-    host::Machine machine(display, o.free_memory);
+    CaptureSink sink(o.frames, stderr);
+    sink.raw = raw.stream() ? &raw : nullptr;
+    sink.png = png.stream() != nullptr;
+    sink.video = video_file.stream() ? &video : nullptr;
+    host::Machine machine(sink, o.free_memory);
     host::use_resource(machine, resource);
     machine.echo_output(o.raw == "-" || o.png == "-" ? stderr : stdout);
 
-    // Every key poll comes right after the title copy or a frame: that is when a frame is whole.
-    png::IndexedImage last;
-    long shown = 0;
-    capture::Progress progress(o.frames + 1);
-    display.on_key_poll = [&] {
-        if (display.stop)
-            return;
-        if (raw.stream()) {
-            errno = 0;
-            if (std::fwrite(machine.frame(), 1, FRAME_BYTES, raw.stream()) != FRAME_BYTES ||
-                std::fflush(raw.stream()) != 0) {
-                write_error = raw.name() + ": write failed: " + std::strerror(errno ? errno : EIO);
-                display.stop = true;
-                return;
-            }
-        }
-        if (png.stream()) {
-            last.width = 320;
-            last.height = 200;
-            last.pixels.assign(machine.frame(), machine.frame() + FRAME_BYTES);
-            last.palette.clear();
-            for (const host::Rgb &c : machine.video().dac)
-                last.palette.push_back({vga::widen(c[0]), vga::widen(c[1]), vga::widen(c[2])});
-        }
-        if (video_file.stream() && !video.add(machine.frame(), machine.video().dac, write_error)) {
-            display.stop = true;
-            return;
-        }
-        progress.update(++shown);
-    };
-
     int status = host::run_intro(machine);
-    progress.finish();
+    sink.finish();
+    write_error = sink.error;
 
     std::string failure = host::resource_failure(machine, resource);
     if (!failure.empty())
-        std::fprintf(stderr, "valdorin-capture: %s\n", failure.c_str());
+        sink.say("valdorin-capture: " + failure + "\n");
 
     if (write_error.empty() && raw.stream())
         raw.commit(write_error);
     if (write_error.empty() && png.stream()) {
         // No frame, no picture: the intro ended before it showed one.
-        if (last.pixels.empty())
+        if (sink.last.pixels.empty())
             png.discard();
-        else if (png::write_indexed(png.stream(), png.name(), last, write_error))
+        else if (png::write_indexed(png.stream(), png.name(), sink.last, write_error))
             png.commit(write_error);
     }
     if (write_error.empty() && video_file.stream()) {
         // Nor a video.
-        if (shown == 0)
+        if (sink.shown == 0)
             video_file.discard();
         else if (video.finish(write_error))
             video_file.commit(write_error);

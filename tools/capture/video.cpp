@@ -93,10 +93,10 @@ struct Writer::State {
 
     // The scaled formats: the picture drawn as the window draws it, black bars around it.
     std::vector<uint32_t> canvas;
-    layout::Rect area{0, 0, 0, 0};
+    geometry::Rect area{0, 0, 0, 0};
     present::Shown shown;
     std::vector<present::Run> runs;
-    std::vector<layout::Rect> drawn;
+    std::vector<geometry::Rect> drawn;
     redraw::Picture picture;
     YuvTiles yuv;
 
@@ -247,8 +247,8 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
 
     AVCodecContext *c = s.codec;
     bool scaled = is_scaled(settings.format);
-    c->width = scaled ? settings.size.w : layout::FRAME_W;
-    c->height = scaled ? settings.size.h : layout::FRAME_H;
+    c->width = scaled ? settings.size.w : geometry::FRAME_W;
+    c->height = scaled ? settings.size.h : geometry::FRAME_H;
     c->time_base = settings.fps ? AVRational{1, settings.fps} : TICK;
     c->framerate = av_inv_q(c->time_base);
     switch (settings.format) {
@@ -299,8 +299,8 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
 
     if (scaled) {
         s.canvas.assign((size_t)c->width * c->height, 0);
-        s.area = layout::picture_area(settings.size);
-        s.picture.resize(layout::Size{s.area.w, s.area.h});
+        s.area = geometry::picture_area(settings.size);
+        s.picture.resize(geometry::Size{s.area.w, s.area.h});
         s.yuv.resize(settings.size);
     }
 
@@ -352,17 +352,17 @@ static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac
     switch (s.settings.format) {
     case Format::FFV1_MKV: {
         const std::array<uint32_t, 256> colours = rgb_words(dac);
-        for (int y = 0; y < layout::FRAME_H; y++) {
+        for (int y = 0; y < geometry::FRAME_H; y++) {
             auto *row = reinterpret_cast<uint32_t *>(f->data[0] + (size_t)y * f->linesize[0]);
-            for (int x = 0; x < layout::FRAME_W; x++)
-                row[x] = colours[frame[y * layout::FRAME_W + x]];
+            for (int x = 0; x < geometry::FRAME_W; x++)
+                row[x] = colours[frame[y * geometry::FRAME_W + x]];
         }
         break;
     }
     case Format::APNG: {
-        for (int y = 0; y < layout::FRAME_H; y++)
-            std::memcpy(f->data[0] + (size_t)y * f->linesize[0], frame + y * layout::FRAME_W,
-                        layout::FRAME_W);
+        for (int y = 0; y < geometry::FRAME_H; y++)
+            std::memcpy(f->data[0] + (size_t)y * f->linesize[0], frame + y * geometry::FRAME_W,
+                        geometry::FRAME_W);
         const std::array<uint32_t, 256> colours = rgb_words(dac);
         auto *palette = reinterpret_cast<uint32_t *>(f->data[1]);
         for (int i = 0; i < 256; i++)
@@ -374,7 +374,7 @@ static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac
                               s.codec->width};
         // Only what changed is drawn and converted again, as the window draws it. The video holds
         // what the frame buffer holds, as --raw does, whatever the mode or refresh.
-        const vga::Display display{0x13, true, frame, &dac};
+        const vga::Display display{vga::MODE_13H, true, frame, &dac};
         s.drawn.clear();
         switch (s.shown.update(display, s.runs)) {
         case present::Draw::Whole:
@@ -384,8 +384,8 @@ static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac
             break;
         case present::Draw::Changes:
             s.picture.draw_runs(frame, s.runs, target, s.drawn);
-            for (const layout::Rect &r : s.drawn)
-                s.yuv.mark(layout::Rect{s.area.x + r.x, s.area.y + r.y, r.w, r.h});
+            for (const geometry::Rect &r : s.drawn)
+                s.yuv.mark(geometry::Rect{s.area.x + r.x, s.area.y + r.y, r.w, r.h});
             break;
         default:
             break;
