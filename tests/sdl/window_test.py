@@ -538,7 +538,13 @@ def huge_window(session, run, pixels, palette):
     # what an 8192 x 6144 one does, and a little more.
     w, h = 27000, 20300
     session.run(["xdotool", "windowsize", run.window, str(w), str(h)], timeout=60)
-    time.sleep(3.0)
+    # Once the window has its size, five frames later the run has taken the change and made what
+    # it makes for it (or ended).
+    check(xserver.wait_for(lambda: not run.running() or
+                           geometry(session, run.window)[2:] == (w, h), PATIENCE),
+          "the window is not %d x %d within %d s" % (w, h, PATIENCE))
+    resized = len(run.presents())
+    xserver.wait_for(lambda: len(run.presents()) >= resized + 5 or not run.running(), PATIENCE)
     check(run.running(), "the run ended in a %d x %d window: %r" % (w, h, run.stderr()))
     bound = w * h * (2 if session.depth == 16 else 4) + 8192 * 6144 * 4 + 256 * 2 ** 20
     check(peak_memory(run.proc.pid) <= bound, "%d MB of memory in a %d x %d window" %
