@@ -152,6 +152,14 @@ async function waitForFrames(page, run, frames) {
                     `run ${run} drawing ${frames} frames`);
 }
 
+// Waits for the page to draw `n` more frames, or for its run to end: a key pressed before then
+// has been taken, since the run looks at the keys on its way to each frame.
+async function waitForMoreFrames(page, n, what) {
+    const drawn = await page.evaluate(() => valdorin.frames);
+    await waitUntil(page, ([d, k]) => valdorin.state !== 'running' || valdorin.frames >= d + k,
+                    [drawn, n], what);
+}
+
 // The frame on the screen now, looked up among the headless frames: it must be one of them, and
 // one the run's clock has reached.
 // The hint, where it covers the picture, is left out of the comparison, and comes back as `hint`
@@ -371,7 +379,7 @@ async function checkKeys(args) {
         for (const key of IGNORED)
             if (!await press(page, key))
                 unsent.push(key);
-        await sleep(500);
+        await waitForMoreFrames(page, 5, 'five frames after the keys that end nothing');
         const s = await state(page);
         check(s.state === 'running' && s.runs === 1, 'a modifier, a lock key, F11, a double ' +
               'click or Alt+Enter ended the run');
@@ -410,7 +418,7 @@ async function checkHeldEnter(args) {
             await page.keyboard.down('a');
             await sleep(35);
         }
-        await sleep(300);
+        await waitForMoreFrames(page, 5, 'five frames after the repeats');
         let s = await state(page);
         check(s.state === 'running' && s.runs === 2,
               'the held Enter (or a) ended the run it started: ' + JSON.stringify(s));
