@@ -47,7 +47,9 @@ void Driver::video_changed(const vga::Display &display)
 
 void Driver::show(const vga::Display &display, int64_t tick)
 {
-    switch (shown_.update(display, runs_)) {
+    Draw draw =
+        sink_.wants_changes() ? shown_.update(display, runs_) : shown_.update_whole(display);
+    switch (draw) {
     case Draw::Black:
         sink_.black();
         break;

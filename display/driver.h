@@ -48,6 +48,9 @@ public:
     // A mode was set: mode 13h (`graphics`; a whole draw follows) or a text mode, which shows
     // nothing the driver draws.
     virtual void mode_changed(bool graphics) { (void)graphics; }
+    // False for a sink that takes every frame whole, whatever changed: the driver then spares
+    // itself finding the changes, and every draw is `whole`.
+    virtual bool wants_changes() const { return true; }
 
     // The next key press since the last call, false when none is waiting.
     virtual bool poll_key(keys::Key &key) = 0;

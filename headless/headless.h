@@ -28,6 +28,7 @@ public:
     void wait_until(int64_t deadline) override;
     void draw(const vga::Display &, const std::vector<present::Run> &, bool, int64_t) override {}
     void black() override {}
+    bool wants_changes() const override { return false; }
     bool poll_key(keys::Key &key) override;
     void say(const std::string &text) override;
 

@@ -86,29 +86,32 @@ TEST(Shown, DrawsEachStateOnceAndEverythingAfterNewColours)
     Screen s;
     present::Shown shown;
     std::vector<present::Run> runs;
+    present::Shown whole_only;
     struct Step {
         const char *what;
         vga::Display display;
         Draw want;
+        Draw want_whole_only;  // for a screen that takes every picture whole
     };
     vga::Palette other{};
     other[5] = {63, 0, 0};
     const vga::Display text{3, true, s.frame.data(), &s.dac};
     const vga::Display newer{0x13, true, s.frame.data(), &other};
     const Step steps[] = {
-        {"text mode", text, Draw::Nothing},
-        {"refresh off", s.display(false), Draw::Black},
-        {"still off", s.display(false), Draw::Nothing},
-        {"the first picture", s.display(), Draw::Whole},
-        {"the same picture", s.display(), Draw::Nothing},
-        {"new colours", newer, Draw::Whole},
-        {"the same again", newer, Draw::Nothing},
-        {"black again", s.display(false), Draw::Black},
-        {"the picture after black", s.display(), Draw::Whole},
+        {"text mode", text, Draw::Nothing, Draw::Nothing},
+        {"refresh off", s.display(false), Draw::Black, Draw::Black},
+        {"still off", s.display(false), Draw::Nothing, Draw::Nothing},
+        {"the first picture", s.display(), Draw::Whole, Draw::Whole},
+        {"the same picture", s.display(), Draw::Nothing, Draw::Whole},
+        {"new colours", newer, Draw::Whole, Draw::Whole},
+        {"the same again", newer, Draw::Nothing, Draw::Whole},
+        {"black again", s.display(false), Draw::Black, Draw::Black},
+        {"the picture after black", s.display(), Draw::Whole, Draw::Whole},
     };
     for (const Step &step : steps) {
         EXPECT_EQ(shown.update(step.display, runs), step.want) << step.what;
         EXPECT_TRUE(runs.empty()) << step.what;
+        EXPECT_EQ(whole_only.update_whole(step.display), step.want_whole_only) << step.what;
     }
     shown.forget();
     EXPECT_EQ(shown.update(s.display(), runs), Draw::Whole) << "after the screen lost it";
