@@ -7,9 +7,6 @@
 
 namespace layout {
 
-// The name the intro opens the file by.
-constexpr const char *FILE_NAME = "VALDORIN.EXE";
-
 constexpr size_t PROGRAM_SLOT = 15753;  // header and code, padded: the artwork starts here
 constexpr size_t LOGO_AT = 15753;       // the logo picture with its 9-byte header
 constexpr size_t PANEL_AT = 20406;      // the panel picture with its 9-byte header

@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "../host/resource.h"
 #include "resource.h"
 
 namespace os {
@@ -59,7 +60,7 @@ int close(void *cookie)
 
 FILE *open_regular_file(const char *path)
 {
-    if (strcmp(path, layout::FILE_NAME) != 0) {
+    if (strcmp(path, host::RESOURCE_NAME) != 0) {
         errno = ENOENT;
         return nullptr;
     }

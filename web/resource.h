@@ -8,11 +8,9 @@
 
 #include <vector>
 
-#include "../resources/layout.h"
-
 namespace resource {
 
-// The name the file answers to (any other name is a missing file) is layout::FILE_NAME.
+// The name the file answers to (any other name is a missing file) is host::RESOURCE_NAME.
 
 // Its bytes: the built-in file until replaced. A run reads them through os::open_regular_file.
 std::vector<uint8_t> &bytes();
