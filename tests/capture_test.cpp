@@ -357,7 +357,8 @@ const Edge EDGES[] = {
          EXPECT_EQ(size_of("got.raw"), 3u * 64000);
          EXPECT_TRUE(fs::is_fifo("ff"));
      }},
-    // An MP4 that cannot be gone back over is written in fragments, each with its own index.
+    // An MP4 that cannot be gone back over is written in fragments, each with its own index; it
+    // starts at 0 as the file does.
     {"VideoToAFifo",
      "mkfifo ff.mp4 && \"$CAP\" --frames 2 --video ff.mp4 --size 320x240" THEN_READ("ff.mp4",
                                                                                     "got.mp4"),
@@ -367,6 +368,8 @@ const Edge EDGES[] = {
          std::string error;
          EXPECT_TRUE(testing_support::decode_video("got.mp4", v, error)) << error;
          EXPECT_EQ(v.rgb.size(), 3u);
+         ASSERT_FALSE(v.pts.empty());
+         EXPECT_EQ(v.pts[0], 0);
          EXPECT_TRUE(fs::is_fifo("ff.mp4"));
      }},
 #undef THEN_READ

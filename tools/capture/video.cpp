@@ -307,8 +307,11 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
     AVDictionary *muxer = nullptr;
     if (settings.format == Format::APNG)
         av_dict_set(&muxer, "plays", "0", 0);  // loops for ever
+    // Fragments where the file cannot be gone back over. Their header waits for the first
+    // fragment, so that it can hold the edit list that starts the video at 0 rather than after
+    // the encoder's delay.
     if (settings.format == Format::H264_MP4 && !seekable)
-        av_dict_set(&muxer, "movflags", "+frag_keyframe+empty_moov", 0);
+        av_dict_set(&muxer, "movflags", "+frag_keyframe+empty_moov+delay_moov", 0);
     r = avformat_write_header(s.format, &muxer);
     av_dict_free(&muxer);
     if (r < 0)
