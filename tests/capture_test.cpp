@@ -180,6 +180,7 @@ struct Edge {
     void (*check)(const Result &);  // what the run must have left behind
     // Who runs it: file permissions do not stop root; only root may give a file to another user.
     enum Who { ANYONE, NOT_ROOT, ROOT } who = ANYONE;
+    bool limits_memory = false;  // skipped under AddressSanitizer, which needs terabytes of it
 };
 
 void PrintTo(const Edge &e, std::ostream *os)
@@ -207,6 +208,10 @@ TEST_P(HardEdge, EndsAtOnceLeavingNoPartOrTemporaryFile)
         GTEST_SKIP() << "root reads and writes every file";
     if (GetParam().who == Edge::ROOT && geteuid() != 0)
         GTEST_SKIP() << "only root gives a file to another user";
+#if defined(__SANITIZE_ADDRESS__)
+    if (GetParam().limits_memory)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
     ScratchDir dir;
     dir.write("VALDORIN.EXE", testing_support::shipped_resource());
     Result r = run(GetParam().script);
@@ -290,6 +295,10 @@ const Edge EDGES[] = {
     // A name's control characters are shown escaped, the message on one line.
     {"ControlCharactersInAName", "\"$CAP\" --png \"$(printf 'a\\nb\\tc\\033')/x.png\"", 2, "",
      "valdorin-capture: a\\nb\\tc\\x1b/x.png: No such file or directory\n", [](const Result &) {}},
+    // An encoder that runs out of memory says so in its own words; it is said in ours.
+    {"OutOfMemory", "ulimit -v 600000; \"$CAP\" --frames 20 --video a.webm --size 3840x2160", 2, "",
+     "valdorin-capture: a.webm: out of memory\n",
+     [](const Result &) { EXPECT_FALSE(fs::exists("a.webm")); }, Edge::ANYONE, true},
     // Names as long as names may be (255 bytes), new and replaced: no suffix makes them too long.
     {"LongestNames",
      "new=$(printf '%0251d' 0).png old=$(printf '%0251d' 1).raw && echo old >$old && "

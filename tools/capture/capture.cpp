@@ -275,7 +275,7 @@ public:
     bool stop = false;
 };
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     // Standard output closed: frames or a picture sent there would reach nobody.
     bool stdout_closed = fcntl(1, F_GETFD) < 0 && errno == EBADF;
@@ -366,4 +366,15 @@ int main(int argc, char **argv)
         return TOOL_ERROR;
     }
     return status;
+}
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // The outputs were given up on the way here, their temporary files with them.
+        say("out of memory");
+        return TOOL_ERROR;
+    }
 }
