@@ -25,6 +25,11 @@ const Case CASES[] = {
     {VALDORIN_PATH, "--fullscreen --version", 0, "valdorin " VALDORIN_VERSION "\n", ""},
     {VALDORIN_PATH, "--full", 2, "", "valdorin: unknown option '--full'; usage: valdorin "},
     {VALDORIN_PATH, "''", 2, "", "valdorin: unknown option ''; usage: valdorin "},
+    // A bad argument is a usage error wherever it stands.
+    {VALDORIN_PATH, "--help --bogus", 2, "", "valdorin: unknown option '--bogus'; usage: "},
+    {VALDORIN_PATH, "--version ''", 2, "", "valdorin: unknown option ''; usage: valdorin "},
+    {VALDORIN_PATH, "--bogus --help", 2, "", "valdorin: unknown option '--bogus'; usage: "},
+    {VALDORIN_PATH, "--version --help", 0, "valdorin " VALDORIN_VERSION "\n", ""},
     {CAPTURE_PATH, "--help", 0, "usage: valdorin-capture [--frames N | --seconds S]", ""},
     {CAPTURE_PATH, "--version", 0, "valdorin-capture " VALDORIN_VERSION "\n", ""},
     {CAPTURE_PATH, "--versions", 2, "", "valdorin-capture: unknown option '--versions'; usage: "},
