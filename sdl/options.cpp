@@ -10,7 +10,12 @@
 
 namespace options {
 
+// The name a user types: the Windows program is not valdorin.exe, which VALDORIN.EXE would shadow.
+#ifdef _WIN32
+static const char USAGE[] = "usage: valdorin-win [--fullscreen] [--help] [--version]";
+#else
 static const char USAGE[] = "usage: valdorin [--fullscreen] [--help] [--version]";
+#endif
 
 static const char HELP[] =
     "Shows the VALDORIN title intro in a window. Any key ends it; Alt+Enter switches between the\n"
