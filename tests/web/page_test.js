@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // page_test.js - the web page in headless Chromium and Firefox: what it shows beside the headless
 // PC, its pace, which keys end it, the hint, the text screen, running again, dropped files, what a
-// screen reader gets, a phone, browser zoom, and a browser without wasm.
+// screen reader gets, a phone, browser zoom, a browser without wasm, and what axe-core and
+// html-validate find.
 //
 // usage: node page_test.js CHECK [--engine chromium|firefox] --page valdorin.html
 //        --capture valdorin-capture --resource EXE
@@ -838,11 +839,46 @@ async function checkZoom(args) {
     });
 }
 
+// What the accessibility and markup checkers that a page's users run find: axe-core, every rule
+// (WCAG 2.1 A and AA, best practices), at a desktop's and a phone's size, as the intro runs and at
+// the text screen; html-validate's recommended rules on the page's file.
+async function checkPeers(args) {
+    const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+    const violations = async (page, where) => {
+        await page.evaluate(axe);
+        const found = await page.evaluate(async () => {
+            const r = await window.axe.run(document, {resultTypes: ['violations']});
+            return r.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target).join(' ')})`);
+        });
+        check(found.length === 0, `axe-core ${where}: ${found.join('; ')}`);
+    };
+    const sizes = [['desktop', {width: 1600, height: 1200, deviceScaleFactor: 1}],
+                   ['phone', {width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true,
+                              isMobile: true}]];
+    for (const [name, viewport] of sizes) {
+        await withPage(args, async (page) => {
+            await page.setViewport(viewport);
+            await waitForFrames(page, 1, 5);
+            await violations(page, `on a ${name} as the intro runs`);
+            await page.keyboard.press('x');
+            await textScreen(page);
+            await violations(page, `on a ${name} at the text screen`);
+        });
+    }
+
+    const {HtmlValidate} = require('html-validate');
+    const report = await new HtmlValidate({extends: ['html-validate:recommended']})
+        .validateString(fs.readFileSync(args.page, 'utf8'), 'valdorin.html');
+    const errors = report.results.flatMap((r) => r.messages)
+        .map((m) => `${m.line}:${m.column} ${m.ruleId}: ${m.message}`);
+    check(report.valid, 'html-validate: ' + errors.join('; '));
+}
+
 const CHECKS = {
     'frames': checkFrames, 'pacing': checkPacing, 'keys': checkKeys, 'held-enter': checkHeldEnter,
     'hint': checkHint, 'run-again': checkRunAgain, 'drop': checkDrop,
     'screen-reader': checkScreenReader, 'phone': checkPhone, 'start-failures': checkStartFailures,
-    'zoom': checkZoom,
+    'zoom': checkZoom, 'peers': checkPeers,
 };
 
 function parse(argv) {
