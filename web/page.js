@@ -34,6 +34,7 @@ var Page = (function () {
     var heldAtStart = new Set();  // keys down when this run began: their repeats do not end it
     var pressOnText = false; // the pointer went down on the text screen: its click runs again
     var lastPointer = '';    // the kind of the last pointer that went down: mouse, touch or pen
+    var lastInput = '';      // that kind, or 'key' when a key was pressed since
     var tapTimer = 0;        // a tap waiting to see whether a second one makes it a double tap
     var hintTimer = 0;
     var dropped = null;      // the bytes of a dropped file, to be the next run's VALDORIN.EXE
@@ -207,6 +208,7 @@ var Page = (function () {
     // started it) does not end it by repeating, until it is let go and pressed again.
     window.addEventListener('keydown', function (e) {
         down.add(e.code);
+        lastInput = 'key';
         if (e.altKey && e.key === 'Enter') {
             e.preventDefault();
             if (!e.repeat)
@@ -236,7 +238,7 @@ var Page = (function () {
     // a second follows. A mouse button is not a key, so a double click can toggle full screen; a
     // click that began on the text screen runs the intro again.
     window.addEventListener('pointerdown', function (e) {
-        lastPointer = e.pointerType;
+        lastPointer = lastInput = e.pointerType;
         pressOnText = state === 'text' && e.pointerType !== 'touch';
     });
     window.addEventListener('pointerup', function (e) {
@@ -383,9 +385,9 @@ var Page = (function () {
                         ' was VALDORIN.EXE for this run.');
         if (notice)
             footer.push(notice);
-        // A touch screen: the device says so, or the run was ended by a finger.
-        var touch = lastPointer === 'touch' ||
-                    window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+        // A finger was the last thing used, or nothing was and the screen is a touch screen.
+        var touch = lastInput === 'touch' || lastInput === '' && window.matchMedia &&
+                    window.matchMedia('(pointer: coarse)').matches;
         footer.push(touch ? TAP_AGAIN : RUN_AGAIN);
         var rows = ccall('valdorin_text_screen', 'string', ['string'], [footer.join('\n')]);
         var said = document.createElement('p');

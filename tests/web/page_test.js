@@ -385,8 +385,10 @@ async function checkKeys(args) {
                 unsent.push(key);
                 continue;
             }
+            // A finger that ended the run is told to tap.
             const lines = await textScreen(page);
-            check(lines[0] === RUN_AGAIN && lines.slice(1).every((l) => l === ''),
+            check(lines[0] === (key === 'tap' ? TAP_AGAIN : RUN_AGAIN) &&
+                  lines.slice(1).every((l) => l === ''),
                   `after ${key}: the text screen holds ${JSON.stringify(lines)}`);
             await page.keyboard.press('Enter');
             run++;
