@@ -200,6 +200,14 @@ void resource_untouched()
     EXPECT_EQ(read_file("VALDORIN.EXE"), testing_support::shipped_resource());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+const bool address_sanitizer = true;
+#elif defined(__has_feature)
+const bool address_sanitizer = __has_feature(address_sanitizer);
+#else
+const bool address_sanitizer = false;
+#endif
+
 class HardEdge : public testing::TestWithParam<Edge> {};
 
 TEST_P(HardEdge, EndsAtOnceLeavingNoPartOrTemporaryFile)
@@ -208,10 +216,8 @@ TEST_P(HardEdge, EndsAtOnceLeavingNoPartOrTemporaryFile)
         GTEST_SKIP() << "root reads and writes every file";
     if (GetParam().who == Edge::ROOT && geteuid() != 0)
         GTEST_SKIP() << "only root gives a file to another user";
-#if defined(__SANITIZE_ADDRESS__)
-    if (GetParam().limits_memory)
+    if (GetParam().limits_memory && address_sanitizer)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-#endif
     ScratchDir dir;
     dir.write("VALDORIN.EXE", testing_support::shipped_resource());
     Result r = run(GetParam().script);
