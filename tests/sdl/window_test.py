@@ -2,7 +2,8 @@
 """window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
 
 usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
-CHECK is one of: no-display, depth-8, title, title-16, keys, close, signals, no-resource, edges, wayland.
+CHECK is one of: no-display, answers, depth-8, title, title-16, fullscreen, fullscreen-bare, icon,
+keys, close, signals, no-resource, edges, wayland.
 Each starts its own X server (none for no-display) and stops everything it started, whatever
 happens.
 """
@@ -10,6 +11,7 @@ import argparse
 import array
 import ctypes
 import os
+import re
 import shutil
 import signal
 import struct
@@ -481,6 +483,38 @@ def check_fullscreen(args):
             run.close()
 
 
+def check_fullscreen_bare(args):
+    # SDL asks a window manager for full screen; the bare X server has none, and --fullscreen
+    # then gives the window it would have had, as the README and the manual page say.
+    with xserver.Session() as session:
+        def body(run):
+            time.sleep(1.0)  # long enough for a full-screen request to have been answered
+            w, h = geometry(session, run.window)[2:]
+            check((w, h) != xserver.SCREEN, "--fullscreen without a window manager filled the "
+                  "screen: the documents need a word less")
+            said = "%d x %d" % (w, h)
+            for doc in args.docs:
+                if doc.endswith(".6"):
+                    text = subprocess.run(["mandoc", "-T", "ascii", "-O", "width=500", doc],
+                                          capture_output=True, text=True, check=True).stdout
+                    text = re.sub(".\b", "", text)
+                else:
+                    with open(doc, encoding="utf-8") as f:
+                        text = f.read().replace("\u00d7", "x")
+                text = " ".join(text.split())
+                check(re.search(r"without a window manager[^.]*\b%s\b" % said, text),
+                      "%s does not say that --fullscreen without a window manager gives a %s "
+                      "window" % (os.path.basename(doc), said))
+            press(session, run.window, "alt+Return")
+            time.sleep(1.0)
+            check(geometry(session, run.window)[2:] == (w, h),
+                  "Alt+Enter without a window manager made the window %dx%d, not %s" %
+                  (geometry(session, run.window)[2:] + (said,)))
+            press(session, run.window, "space")
+            run.ended_cleanly("a space")
+        watch_run(session, Run(session, args, options=["--fullscreen"]), body)
+
+
 def window_icon(session, window):
     """The window's _NET_WM_ICON as (width, height, [ARGB values]), from xprop."""
     text = session.run(["xprop", "-notype", "-id", window, "32c", "_NET_WM_ICON"])
@@ -760,7 +794,59 @@ def check_no_resource(args):
                 proc.wait()
 
 
-CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
+def check_answers(args):
+    # --help, --version and a usage error answer where they were asked: with either standard
+    # stream reaching a file or a pipe they end at once, never waiting on a message box. Only with
+    # both on the null device or closed (a launcher's streams) does the answer come in a box.
+    with xserver.Session() as session, tempfile.TemporaryDirectory(prefix="valdorin-answers-") as d:
+        version = "valdorin " + subprocess.run([args.valdorin, "--version"], capture_output=True,
+                                               text=True).stdout.split()[1] + "\n"
+        cases = (  # what, how the shell starts it, status, the start of what it prints, a box
+            ("--version, stderr to the null device", '"$0" --version 2>/dev/null', 0, version, False),
+            ("--version, stderr closed", '"$0" --version 2>&-', 0, version, False),
+            ("--help, stderr to the null device", '"$0" --help 2>/dev/null', 0, "usage: ", False),
+            ("a bad option, stderr to the null device", '"$0" --bogus 2>/dev/null', 2, "", False),
+            ("a bad option, stdout closed", '"$0" --bogus >&-', 2, "", False),
+            ("--version, both to the null device", '"$0" --version >/dev/null 2>&1', 0, "", True),
+            ("a bad option, both closed", '"$0" --bogus >&- 2>&-', 2, "", True),
+        )
+        for what, shell, want_status, want_out, want_box in cases:
+            # Where the shell does not send them elsewhere, the streams go to files.
+            out = open(os.path.join(d, "out"), "w+")
+            err = open(os.path.join(d, "err"), "w+")
+            proc = session.start(["sh", "-c", "exec " + shell, args.valdorin], cwd=d,
+                                 env=session.env(), stdin=subprocess.DEVNULL, stdout=out,
+                                 stderr=err)
+            try:
+                if want_box:
+                    def message_box():
+                        tree = session.run(["xwininfo", "-root", "-tree"])
+                        return [line.split()[0] for line in tree.splitlines()
+                                if '"valdorin":' in line] or proc.poll() is not None
+                    box = xserver.wait_for(message_box, PATIENCE)
+                    check(box and box is not True, "%s: no message box" % what)
+                    press(session, box[0], "Return")
+                try:
+                    status = proc.wait(timeout=PATIENCE)
+                except subprocess.TimeoutExpired:
+                    raise Failure("%s: still running after %d s, waiting on a message box" %
+                                  (what, PATIENCE))
+                out.seek(0)
+                printed = out.read()
+                check(status == want_status, "%s: exit status %d, not %d" % (what, status,
+                                                                            want_status))
+                check(printed.startswith(want_out) and (want_out or not printed),
+                      "%s: output %r" % (what, printed))
+            finally:
+                out.close()
+                err.close()
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+
+
+CHECKS = {"no-display": check_no_display, "answers": check_answers,
+          "fullscreen-bare": check_fullscreen_bare, "title": check_title, "title-16": check_title_16,
           "keys": check_keys, "fullscreen": check_fullscreen, "icon": check_icon,
           "edges": check_edges, "wayland": check_wayland, "close": check_close,
           "signals": check_signals, "no-resource": check_no_resource, "depth-8": check_depth_8}
@@ -784,7 +870,10 @@ def main():
     ap.add_argument("--capture", required=True)
     ap.add_argument("--resource", required=True)
     ap.add_argument("--icon", default=os.devnull)
+    ap.add_argument("--docs", nargs="*", default=[],
+                    help="the README and the manual page, which must say what the window does")
     args = ap.parse_args()
+    args.docs = [os.path.abspath(d) for d in args.docs]
     for name in ("valdorin", "capture", "resource", "icon"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     return run_check(CHECKS, args)

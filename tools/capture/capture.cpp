@@ -4,8 +4,11 @@
 // A named output is written whole or not at all (see output_file.h); a FIFO or a device is written
 // directly, and "-" is standard output. The intro's messages go to standard output as it prints
 // them, or to standard error when standard output carries the frames or the picture.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../../display/vga.h"
 #include "../../headless/headless.h"
@@ -57,9 +61,27 @@ struct Options {
     video::Settings settings;
 };
 
+// A line of the tool's own on standard error. File names may hold any byte but '/' and NUL: a
+// control character is shown escaped, so the message stays one line and says what the name holds.
+static void say(const std::string &line)
+{
+    std::string shown;
+    for (unsigned char c : line) {
+        static const char HEX[] = "0123456789abcdef";
+        const char *named = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
+        if (named)
+            shown += named;
+        else if (c < 0x20 || c == 0x7f)
+            shown += std::string("\\x") + HEX[c >> 4] + HEX[c & 15];
+        else
+            shown += (char)c;
+    }
+    std::fprintf(stderr, "valdorin-capture: %s\n", shown.c_str());
+}
+
 [[noreturn]] static void usage_error(const std::string &why)
 {
-    std::fprintf(stderr, "valdorin-capture: %s; %s\n", why.c_str(), USAGE);
+    say(why + "; " + USAGE);
     std::exit(TOOL_ERROR);
 }
 
@@ -104,6 +126,7 @@ static Options parse(int argc, char **argv)
     Options o;
     long seconds = -1;
     bool frames_given = false, size_given = false;
+    std::vector<std::string> given;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -119,6 +142,10 @@ static Options parse(int argc, char **argv)
             usage_error("unknown option '" + a + "'");
         if (i + 1 >= argc)
             usage_error(a + " needs a value");
+        // A second value would silently replace the first: a second output would never be written.
+        if (std::find(given.begin(), given.end(), a) != given.end())
+            usage_error(a + " is given twice");
+        given.push_back(a);
         const char *v = argv[++i];
         if ((a == "--raw" || a == "--png") && *v == '\0')
             usage_error(a + " needs a file name, or - for standard output");
@@ -133,6 +160,9 @@ static Options parse(int argc, char **argv)
             o.png = v;
         } else if (a == "--video") {
             o.video = v;
+            if (o.video == "-")
+                usage_error(
+                    "--video -: a video cannot go to standard output; name a file or a FIFO");
             if (!video::format_of(o.video, o.settings.format))
                 usage_error("--video " + o.video +
                             ": the name must end in .mkv, .png, .apng, .webm or .mp4");
@@ -171,9 +201,13 @@ struct Identity {
     }
 };
 
-static Identity identify(const std::string &path)
+static Identity identify(const std::string &name)
 {
     Identity id;
+    // A link to a file not made yet names that file: two outputs can meet there too.
+    std::string path, error;
+    if (name == "-" || !tools::final_target(name, path, error))
+        path = name;
     struct stat st;
     if (path == "-" ? fstat(1, &st) == 0 : stat(path.c_str(), &st) == 0) {
         id.exists = true;
@@ -225,8 +259,8 @@ static bool open_output(tools::OutputFile &out, const std::string &path)
         return true;
     }
     std::string error;
-    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error)) {
-        std::fprintf(stderr, "valdorin-capture: %s\n", error.c_str());
+    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error, say)) {
+        say(error);
         return false;
     }
     return true;
@@ -300,10 +334,18 @@ private:
     bool stop_ = false;
 };
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
+    // Standard output closed: frames or a picture sent there would reach nobody.
+    bool stdout_closed = fcntl(1, F_GETFD) < 0 && errno == EBADF;
     os::keep_std_streams_open();
+    // A file size limit reached is a failed write, reported as any other, not a silent end.
+    signal(SIGXFSZ, SIG_IGN);
     Options o = parse(argc, argv);
+    if (stdout_closed && (o.raw == "-" || o.png == "-")) {
+        say(std::string(o.raw == "-" ? "--raw" : "--png") + " -: standard output is closed");
+        return TOOL_ERROR;
+    }
     host::ResourceSearch resource = host::find_resource();
     check_outputs(o, resource);
 
@@ -315,7 +357,7 @@ int main(int argc, char **argv)
     video::Writer video;
     if (video_file.stream() &&
         !video.open(video_file.stream(), video_file.name(), o.settings, write_error)) {
-        std::fprintf(stderr, "valdorin-capture: %s\n", write_error.c_str());
+        say(write_error);
         return TOOL_ERROR;
     }
 
@@ -333,7 +375,7 @@ int main(int argc, char **argv)
 
     std::string failure = host::resource_failure(machine, resource);
     if (!failure.empty())
-        sink.say("valdorin-capture: " + failure + "\n");
+        say(failure);
 
     if (write_error.empty() && raw.stream())
         raw.commit(write_error);
@@ -352,8 +394,19 @@ int main(int argc, char **argv)
             video_file.commit(write_error);
     }
     if (!write_error.empty()) {
-        std::fprintf(stderr, "valdorin-capture: %s\n", write_error.c_str());
+        say(write_error);
         return TOOL_ERROR;
     }
     return status;
+}
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // The outputs were given up on the way here, their temporary files with them.
+        say("out of memory");
+        return TOOL_ERROR;
+    }
 }

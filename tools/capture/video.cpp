@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +41,22 @@ const Kind KINDS[] = {{"mkv", "matroska", "ffv1"},
 const Kind &kind(Format f)
 {
     return KINDS[(int)f];
+}
+
+// Whether a library said an allocation failed. Its log is not shown: every failure is reported as
+// one line of our own.
+std::atomic<bool> allocation_failed{false};
+
+extern "C" void read_log(void *, int level, const char *format, va_list arguments)
+{
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    for (char &c : line)
+        c = (char)std::tolower((unsigned char)c);
+    if (std::strstr(line, "alloc"))
+        allocation_failed = true;
 }
 
 std::string av_message(int code)
@@ -125,7 +145,19 @@ struct Writer::State {
     {
         if (write_errno)
             return fail(std::string("write failed: ") + std::strerror(write_errno), error);
+        // The encoders report an allocation that failed as whatever their own code for it maps
+        // to ("Invalid argument", "Generic error in an external library", ...), some saying so
+        // in their log: when they did, or memory cannot be had now, that was the cause.
+        if (code == AVERROR(ENOMEM) || allocation_failed || memory_short())
+            return fail("out of memory", error);
         return fail(av_message(code), error);
+    }
+    static bool memory_short()
+    {
+        const size_t SOME = 64 << 20;  // more than any one buffer a frame needs
+        void *p = std::malloc(SOME);
+        std::free(p);
+        return p == nullptr;
     }
 };
 
@@ -216,7 +248,7 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
     s.name = name;
     s.fd = fileno(out);
     std::fflush(out);
-    av_log_set_level(AV_LOG_QUIET);  // every failure is reported as one line of our own
+    av_log_set_callback(read_log);
 
     const Kind &k = kind(settings.format);
     const AVCodec *encoder = avcodec_find_encoder_by_name(k.encoder);
@@ -232,7 +264,7 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
                   : nullptr;
     if (!s.io) {
         av_free(buffer);
-        return s.fail(std::strerror(ENOMEM), error);
+        return s.fail("out of memory", error);
     }
     bool seekable = lseek(s.fd, 0, SEEK_CUR) >= 0;
     s.io->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
@@ -243,7 +275,7 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
     s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
     if (!s.codec || !s.frame || !s.packet)
-        return s.fail(std::strerror(ENOMEM), error);
+        return s.fail("out of memory", error);
 
     AVCodecContext *c = s.codec;
     bool scaled = is_scaled(settings.format);
@@ -281,7 +313,7 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
 
     s.stream = avformat_new_stream(s.format, nullptr);
     if (!s.stream)
-        return s.fail(std::strerror(ENOMEM), error);
+        return s.fail("out of memory", error);
     r = avcodec_parameters_from_context(s.stream->codecpar, c);
     if (r < 0)
         return s.fail_av(r, error);
@@ -307,8 +339,11 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
     AVDictionary *muxer = nullptr;
     if (settings.format == Format::APNG)
         av_dict_set(&muxer, "plays", "0", 0);  // loops for ever
+    // Fragments where the file cannot be gone back over. Their header waits for the first
+    // fragment, so that it can hold the edit list that starts the video at 0 rather than after
+    // the encoder's delay.
     if (settings.format == Format::H264_MP4 && !seekable)
-        av_dict_set(&muxer, "movflags", "+frag_keyframe+empty_moov", 0);
+        av_dict_set(&muxer, "movflags", "+frag_keyframe+empty_moov+delay_moov", 0);
     r = avformat_write_header(s.format, &muxer);
     av_dict_free(&muxer);
     if (r < 0)
