@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -88,15 +89,11 @@ static void say(const std::string &line)
 // Plain decimal digits only: no sign, no spaces, no other base.
 static bool read_digits(const std::string &text, long max, long &value)
 {
-    if (text.empty() || text.size() > 18)
+    const char *end = text.data() + text.size();
+    if (text.empty() || text[0] < '0' || text[0] > '9')  // from_chars alone takes a minus sign
         return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return value <= max;
+    std::from_chars_result r = std::from_chars(text.data(), end, value);
+    return r.ec == std::errc() && r.ptr == end && value <= max;
 }
 
 static long parse_number(const char *option, const char *text, long min, long max)
