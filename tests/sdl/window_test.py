@@ -822,7 +822,7 @@ def check_answers(args):
                     def message_box():
                         tree = session.run(["xwininfo", "-root", "-tree"])
                         return [line.split()[0] for line in tree.splitlines()
-                                if '"valdorin":' in line] or proc.poll() is not None
+                                if '"VALDORIN":' in line] or proc.poll() is not None
                     box = xserver.wait_for(message_box, PATIENCE)
                     check(box and box is not True, "%s: no message box" % what)
                     press(session, box[0], "Return")
