@@ -625,6 +625,15 @@ async function checkDrop(args) {
                                 droppedLines(name, reason), `after ${dropped} was dropped`);
                 s = await state(page);
                 check(s.runs === runs, `${dropped} was run: ${JSON.stringify(s)}`);
+                // A screen reader hears that the file was not run, not that a run has ended.
+                if (args.engine === 'chromium') {
+                    const find = (node) => (node.role === 'status' ? node : (node.children || [])
+                        .map(find).find(Boolean));
+                    const live = find(await page.accessibility.snapshot());
+                    const first = live && live.children && live.children[0].name;
+                    check(first === 'A dropped file was not run. The screen reads:',
+                          `after ${dropped} the live region begins ${JSON.stringify(first)}`);
+                }
             }
         }
 
