@@ -298,7 +298,7 @@ var Page = (function () {
         if (state === 'running')
             key = true;
         else if (state === 'text')
-            showText();
+            showText(true);
     }
 
     // ---- Runs -----------------------------------------------------------------------------------
@@ -314,7 +314,7 @@ var Page = (function () {
                 notice = 'Not run: the dropped file ' + quoted(droppedName) +
                          ' cannot be the intro\'s file: ' + unfit + '.';
                 dropped = null;
-                showText();
+                showText(true);
                 return;
             }
             resource = dropped;
@@ -350,9 +350,10 @@ var Page = (function () {
     }
 
     // The PC's text screen, below what the program printed: which dropped file the run read, why
-    // a dropped file was not taken, how to run again. Its rows go into a live region, so that a screen reader says the run has ended and
+    // a dropped file was not taken, how to run again. Its rows go into a live region, so that a
+    // screen reader says the run has ended (or that a dropped file was not run, `refused`) and
     // reads them; the empty rows are left out of what it reads.
-    function showText() {
+    function showText(refused) {
         state = 'text';
         hideHint(true);
         var footer = [];
@@ -368,7 +369,8 @@ var Page = (function () {
         var rows = ccall('valdorin_text_screen', 'string', ['string'], [footer.join('\n')]);
         var said = document.createElement('p');
         said.className = 'unseen';
-        said.textContent = 'VALDORIN has ended. The screen reads:';
+        said.textContent = refused ? 'A dropped file was not run. The screen reads:'
+                                   : 'VALDORIN has ended. The screen reads:';
         var children = [said];
         rows.split('\n').forEach(function (row) {
             var line = document.createElement('div');

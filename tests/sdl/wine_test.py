@@ -167,6 +167,21 @@ def check_messages(args):
             check(err.startswith(want_err) and err.count("\n") == (1 if want_err else 0),
                   "%s: messages %r" % (name, err))
 
+        # Both streams sent to the null device reach nobody either: the answer comes in a box.
+        proc = session.start(["wine", exe, "--version"], cwd=d, env=prefix.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        box = xserver.wait_for(lambda: session.run(["xdotool", "search", "--onlyvisible", "--name",
+                                                    "^valdorin$"]).split() or
+                               ("gone" if proc.poll() is not None else None), PATIENCE, step=0.2)
+        check(box and box != "gone", "--version with both streams to the null device: no box")
+        press(session, box[0], "Return")
+        try:
+            status = proc.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("--version: still running %d s after its box was dismissed" % PATIENCE)
+        check(status == 0, "--version: exit status %d after its box, not 0" % status)
+
         # Started as a double click starts it, with neither a console nor standard streams, the
         # message comes in a message box; dismissing it ends the run with the same status.
         proc = session.start(["wine", "start", "/wait", os.path.basename(args.exe)], cwd=d,

@@ -633,6 +633,15 @@ async function checkDrop(args) {
                                 droppedLines(name, reason), `after ${dropped} was dropped`);
                 s = await state(page);
                 check(s.runs === runs, `${dropped} was run: ${JSON.stringify(s)}`);
+                // A screen reader hears that the file was not run, not that a run has ended.
+                if (args.engine === 'chromium') {
+                    const find = (node) => (node.role === 'status' ? node : (node.children || [])
+                        .map(find).find(Boolean));
+                    const live = find(await page.accessibility.snapshot());
+                    const first = live && live.children && live.children[0].name;
+                    check(first === 'A dropped file was not run. The screen reads:',
+                          `after ${dropped} the live region begins ${JSON.stringify(first)}`);
+                }
             }
         }
 
@@ -851,7 +860,7 @@ async function checkZoom(args) {
 
 // What the accessibility and markup checkers that a page's users run find: axe-core, every rule
 // (WCAG 2.1 A and AA, best practices), at a desktop's and a phone's size, as the intro runs and at
-// the text screen; html-validate's recommended rules on the page's file.
+// the text screen, and on its markup alone; html-validate's recommended rules on the page's file.
 async function checkPeers(args) {
     const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
     const violations = async (page, where) => {
@@ -862,6 +871,19 @@ async function checkPeers(args) {
         });
         check(found.length === 0, `axe-core ${where}: ${found.join('; ')}`);
     };
+    // Its scripts stripped, the page is what its markup alone gives: the landmark and the heading
+    // are there, not read into the full-screen canvas.
+    const stripped = path.join(os.tmpdir(), `valdorin-stripped-${process.pid}.html`);
+    fs.writeFileSync(stripped, fs.readFileSync(args.page, 'utf8')
+        .replace(/<script\b[\s\S]*?<\/script>/gi, ''));
+    try {
+        await withPage({...args, page: stripped}, async (page) => {
+            await violations(page, 'with its scripts stripped');
+        });
+    } finally {
+        fs.rmSync(stripped, {force: true});
+    }
+
     const sizes = [['desktop', {width: 1600, height: 1200, deviceScaleFactor: 1}],
                    ['phone', {width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true,
                               isMobile: true}]];
