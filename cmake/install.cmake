@@ -1,12 +1,24 @@
 # install.cmake - `cmake --install` in the layout Debian gives games: the programs in games/, their
 # data in share/games/valdorin/, with a desktop entry, the icon in the hicolor theme, AppStream
-# metadata, manual pages in section 6 and the documents. The programs find VALDORIN.EXE relative
-# to themselves (host/resource.cpp), so no prefix is compiled in and the tree can be moved.
+# metadata, manual pages in section 6 and the documents (Debian's copyright and changelog among
+# them, from debian/). The programs find VALDORIN.EXE relative to themselves (host/resource.cpp),
+# so no prefix is compiled in and the tree can be moved.
 
-# Where the project is published: the metadata's home page, and its screenshot under it (the
-# picture README.md opens with, docs/title.png).
-set(VALDORIN_HOMEPAGE "https://valdorin.example.org/" CACHE STRING
-  "The project's home page, ending in /; the AppStream screenshot is title.png there")
+# Where the project is published, if it is: the metadata's home page, and its screenshot under it
+# (the picture README.md opens with, docs/title.png). Empty, the metadata names neither.
+set(VALDORIN_HOMEPAGE "" CACHE STRING
+  "The project's home page, ending in /, if it has one; the AppStream screenshot is title.png there")
+set(VALDORIN_HOMEPAGE_XML "")
+if(VALDORIN_HOMEPAGE)
+  string(CONCAT VALDORIN_HOMEPAGE_XML
+    "  <url type=\"homepage\">${VALDORIN_HOMEPAGE}</url>\n"
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>The title with its stars</caption>\n"
+    "      <image>${VALDORIN_HOMEPAGE}title.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+endif()
 
 set(data ${PROJECT_SOURCE_DIR}/data)
 set(out ${CMAKE_BINARY_DIR}/data)
@@ -22,7 +34,7 @@ foreach(page valdorin valdorin-capture)
   configure_file(${data}/${page}.6.in ${out}/${page}.6 @ONLY)
   list(APPEND compressed ${out}/${page}.6)
 endforeach()
-configure_file(${data}/changelog ${out}/changelog COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/debian/changelog ${out}/changelog COPYONLY)
 list(APPEND compressed ${out}/changelog)
 set(gzipped)
 foreach(file ${compressed})
@@ -35,7 +47,9 @@ endforeach()
 add_custom_target(valdorin_docs ALL DEPENDS ${gzipped})
 
 install(TARGETS valdorin valdorin-capture RUNTIME DESTINATION games)
-install(FILES ${CMAKE_BINARY_DIR}/VALDORIN.EXE DESTINATION share/games/valdorin)
+if(VALDORIN_DOS)
+  install(FILES ${CMAKE_BINARY_DIR}/VALDORIN.EXE DESTINATION share/games/valdorin)
+endif()
 install(FILES ${data}/${DESKTOP_ID}.desktop DESTINATION share/applications)
 install(FILES ${out}/${DESKTOP_ID}.metainfo.xml DESTINATION share/metainfo)
 foreach(size ${VALDORIN_ICON_SIZES})
@@ -43,5 +57,6 @@ foreach(size ${VALDORIN_ICON_SIZES})
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME valdorin.png)
 endforeach()
 install(FILES ${out}/valdorin.6.gz ${out}/valdorin-capture.6.gz DESTINATION share/man/man6)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${data}/copyright
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+  ${PROJECT_SOURCE_DIR}/debian/copyright
   ${out}/changelog.gz DESTINATION share/doc/valdorin)

@@ -1,50 +1,70 @@
 #!/usr/bin/env bash
-# release.sh - one command for a release of the committed HEAD: writes dist/ with the Debian
-# package, the Windows zip, the web page, the DOS zip, the source tarball and SHA256SUMS.
+# release.sh - one command for a release of the committed HEAD: writes OUT_DIR (default dist/)
+# with the Debian source package, its binary packages for every Debian release in
+# tools/debian/common.sh on amd64 and arm64 (each built in a clean root of that release:
+# tools/debian/build.sh), the Windows zip, the web page, the DOS zip and SHA256SUMS.
 #
-# Everything is built from `git archive` of HEAD in a fresh folder, with SOURCE_DATE_EPOCH the
-# commit's time, file names mapped away from the build folder and every archive's times, order
-# and owners fixed: two releases of one commit, wherever they are built, are byte-identical
-# (tests/release/reproducible_test.sh checks that).
-# release.sh [OUT_DIR]   (default: dist/ in the checkout)
+# The version is tools/version.sh's: the release commit (tagged v<version>) gets project()'s
+# version, any other commit carries itself in it. Everything is built from the source tarball
+# in fresh folders, with SOURCE_DATE_EPOCH the commit's time, file names mapped away from the
+# build folder and every archive's times, order and owners fixed: two releases of one commit,
+# wherever they are built, are byte-identical (tests/release/reproducible_test.sh).
+#
+# OUT_DIR is written only if it is new, empty, or holds an earlier release; the release then
+# replaces only what the earlier one wrote and leaves anything else alone (tools/release-dir.sh).
+# release.sh [OUT_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-out=$(mkdir -p "${1:-$top/dist}" && cd "${1:-$top/dist}" && pwd)
-jobs=$(nproc)
-"$top/tools/setup.sh"
-
-if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
-  echo "release: the checkout has uncommitted changes; a release is made of a commit" >&2
+out=${1:-$top/dist}
+fail() {
+  echo "release: $*" >&2
   exit 1
+}
+
+# The output folder, checked before anything is built.
+"$top/tools/release-dir.sh" check "$out"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+"$top/tools/setup.sh"
+if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
+  fail "the checkout has uncommitted changes; a release is made of a commit"
 fi
 export SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct)
 export TZ=UTC LC_ALL=C.UTF-8
 umask 022
-version=$(sed -n 's/^project(valdorin VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
+version=$("$top/tools/version.sh")
 name=valdorin-$version
+jobs=$(nproc)
+[ "$jobs" -le 2 ] || jobs=2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 stage=$work/stage
 mkdir "$stage"
 
-# The source tarball: git archive stamps every file with the commit's time; gzip -n leaves out
-# its own name and time.
-git -C "$top" archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$stage/$name.tar.gz"
-tar -xzf "$stage/$name.tar.gz" -C "$work"
+# The Debian source package; its tarball is the commit, whole, and everything else is built
+# from that tarball unpacked.
+"$top/tools/debian/source.sh" "$stage" >/dev/null
+tar -xzf "$stage/valdorin_$version.orig.tar.gz" -C "$work"
 src=$work/$name
+
+# Debian's packages, each release's in a root of its own.
+. "$top/tools/debian/common.sh"
+mkdir "$work/source"
+cp "$stage"/valdorin_* "$work/source/"
+for suite in $VALDORIN_SUITES; do
+  for arch in amd64 arm64; do
+    "$top/tools/debian/build.sh" "$suite" "$arch" "$work/source" "$stage" >/dev/null
+  done
+done
 
 # The native build with the web page, in Release (no debug information), the source folder's
 # name mapped away from whatever the compiler writes down.
 cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DVALDORIN_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$src=." >/dev/null
 cmake --build "$src/build" -j "$jobs" >/dev/null
-[ -f "$src/build/web/valdorin.html" ] || {
-  echo "release: no web page was built (is em++ installed?)" >&2
-  exit 1
-}
-
-"$src/tools/build-deb.sh" "$src/build" "$stage" >/dev/null
+[ -f "$src/build/web/valdorin.html" ] || fail "no web page was built (is em++ installed?)"
 cp "$src/build/web/valdorin.html" "$stage/valdorin.html"
 
 # A zip of `folder` inside `root`, its files in name order, every time the commit's.
@@ -68,10 +88,6 @@ sed 's/$/\r/' "$src/tools/windows-readme.txt" >"$work/windows/valdorin/README.tx
 reproducible_zip "$work/windows" valdorin "$stage/$name-windows.zip"
 
 (cd "$stage" && sha256sum -- * >SHA256SUMS)
-# Replaced whole: what a reader of dist/ finds is one release, never a mix.
-rm -rf "$out.new"
-mv "$stage" "$out.new"
-rm -rf "$out"
-mv "$out.new" "$out"
-echo "release: $out"
-(cd "$out" && ls -l)
+
+"$top/tools/release-dir.sh" install "$stage" "$out"
+echo "release: $version in $out"

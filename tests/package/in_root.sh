@@ -1,47 +1,86 @@
 #!/bin/sh
-# in_root.sh - runs inside the throwaway Debian root (clean_root_test.sh): installs the package
-# with apt as a user would, runs the installed programs from an unrelated folder, purges it and
-# looks for anything of ours left behind. Its inputs are in /tmp/valdorin-test/.
+# in_root.sh - runs inside a throwaway Debian root (root_test.sh), with its inputs in
+# /tmp/valdorin-test/: new/ (the packages under test), old/ (packages to upgrade from, each set
+# in a folder of its own). What piuparts checks, done here for every release and architecture:
+# apt installs the packages, from a clean root and over each older set, and a purge leaves
+# nothing of ours; meanwhile it measures what `apt install` of each program brings.
 set -eu
 in=/tmp/valdorin-test
+export DEBIAN_FRONTEND=noninteractive
 fail() {
-  echo "FAIL (in the clean root): $*"
+  echo "FAIL (in the $(cat /etc/debian_version) root, $(dpkg --print-architecture)): $*"
   exit 1
 }
-
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q "$in"/valdorin_*.deb >"$in/apt.log" 2>&1 || {
-  tail -n 20 "$in/apt.log"
-  fail "apt-get install"
+# Recommended packages come along only where a user's apt is measured (measure).
+apt() {
+  apt-get -y -q -o APT::Install-Recommends="${recommends:-false}" "$@" >>"$in/apt.log" 2>&1 || {
+    tail -n 20 "$in/apt.log"
+    fail "apt-get $*"
+  }
 }
-mkdir -p /root/elsewhere
-cd /root/elsewhere
-PATH=/usr/games:$PATH
+installed() { dpkg-query -W -f '${db:Status-Abbrev}${binary:Package}\n' | sed -n 's/^ii *//p'; }
+packages() { installed | wc -l; }
+usr_kb() { du -sxk /usr | cut -f1; }
+new() { ls "$in"/new/"$1"_*.deb; }
 
-version=$(valdorin --version | head -n 1)
-[ "$version" = "valdorin $(dpkg-query -W -f '${Version}' valdorin)" ] ||
-  fail "valdorin --version says '$version'"
+# Purged, nothing of ours is left: not a file the packages held, nor anything named after them.
+purge_all() {
+  dpkg-query -W -f '${binary:Package}\n' 'valdorin*' 2>/dev/null >"$in/ours" || true
+  [ -s "$in/ours" ] || return 0
+  for p in $(cat "$in/ours"); do dpkg-query -L "$p"; done >"$in/files" 2>/dev/null || true
+  apt purge --autoremove $(cat "$in/ours")
+  while read -r path; do
+    [ -d "$path" ] || [ ! -e "$path" ] || fail "$path is left after the purge"
+  done <"$in/files"
+  left=$(find / -xdev -path "$in" -prune -o -iname '*valdorin*' -print)
+  [ -z "$left" ] || fail "left after the purge: $left"
+  # What the root had before, less what apt keeps as recommended by the essential packages.
+  installed | diff "$in/base" - | sed -n 's/^> //p' >"$in/kept"
+  ! grep -i valdorin "$in/kept" || fail "the purge left $(cat "$in/kept")"
+}
 
-# No display here: one line saying so, status 1, and nothing else (so it loaded and started).
-set +e
-valdorin >"$in/out" 2>"$in/err"
-status=$?
-set -e
-[ "$status" = 1 ] || fail "valdorin without a display: status $status"
-[ "$(wc -l <"$in/err")" = 1 ] && grep -q '^valdorin: cannot open a window' "$in/err" ||
-  fail "valdorin without a display said: $(cat "$in/err")"
+apt update
+installed >"$in/base"
+base_packages=$(packages)
+base_kb=$(usr_kb)
 
-valdorin-capture --frames 640 --png "$in/installed.png" || fail "valdorin-capture"
-cmp -s "$in/installed.png" "$in/title.png" || fail "valdorin-capture shows another title"
-man -w valdorin >/dev/null || fail "man -w valdorin finds no page"
-man -w valdorin-capture >/dev/null || fail "man -w valdorin-capture finds no page"
+# measure NAME DEBS...: what a user's `apt install` of the packages brings, recommended ones too.
+measure() {
+  local name=$1
+  shift
+  recommends=true
+  apt install "$@"
+  recommends=false
+  echo "size $name: $(($(packages) - base_packages)) packages, /usr +$(($(usr_kb) - base_kb)) kB"
+}
 
-# Purged, nothing of ours is left: not a file the package held, nor anything named after it.
-dpkg-query -L valdorin >"$in/files"
-apt-get purge -y -q valdorin >>"$in/apt.log" 2>&1 || fail "apt-get purge"
-while read -r path; do
-  [ -d "$path" ] || [ ! -e "$path" ] || fail "$path is left after the purge"
-done <"$in/files"
-left=$(find / -xdev -path "$in" -prune -o -iname '*valdorin*' -print)
-[ -z "$left" ] || fail "left after the purge: $left"
+# What a user's `apt install valdorin` brings, and that no FFmpeg library is among it.
+measure valdorin "$(new valdorin)" "$(new valdorin-data)"
+ffmpeg=$(dpkg-query -W -f '${db:Status-Abbrev}${binary:Package}\n' 'libavcodec[0-9]*' \
+  'libavformat[0-9]*' 'libavutil[0-9]*' 'libavfilter[0-9]*' 'libavdevice[0-9]*' \
+  'libswscale[0-9]*' 'libswresample[0-9]*' 'libpostproc[0-9]*' 2>/dev/null | grep '^ii' || true)
+[ -z "$ffmpeg" ] || fail "apt install valdorin brought FFmpeg: $ffmpeg"
+purge_all
+base_packages=$(packages)
+base_kb=$(usr_kb)
+
+measure valdorin-capture "$(new valdorin-capture)" "$(new valdorin-data)"
+purge_all
+
+# Over each older set (the single package 1.0.0 was, an older Debian's build): an upgrade.
+for old in "$in"/old/*/; do
+  [ -d "$old" ] || continue
+  apt install "$old"*.deb
+  apt install "$(new valdorin)" "$(new valdorin-capture)" "$(new valdorin-data)"
+  for deb in "$in"/new/*.deb; do
+    want="$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version) "
+    have=$(dpkg-query -W -f '${Package} ${Version} ' "$(dpkg-deb -f "$deb" Package)")
+    [ "$have" = "$want" ] || fail "after the upgrade from $(basename "$old"): $have, not $want"
+  done
+  [ "$(dpkg -S /usr/share/games/valdorin/VALDORIN.EXE)" = "valdorin-data: /usr/share/games/valdorin/VALDORIN.EXE" ] ||
+    fail "after the upgrade from $(basename "$old"): $(dpkg -S /usr/share/games/valdorin/VALDORIN.EXE)"
+  echo "ok upgrade from $(basename "$old")"
+  purge_all
+done
+
 echo "ok clean root"

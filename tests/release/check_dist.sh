@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # check_dist.sh - each artifact of a release as its user gets it, with the build's test tools:
-# SHA256SUMS holds; the Debian package passes lintian and apt in a clean Debian 12 root; the
-# Windows zip, unpacked into a folder whose path has spaces, shows the title under Wine; the page
-# opened from dist/ runs the intro; the DOS zip's program runs in DOSBox; the source tarball is the
-# commit.
+# SHA256SUMS holds; the Debian packages pass lintian and, for every release and architecture,
+# apt in a clean root of their own (tests/package/deb_test.sh); the Windows zip, unpacked into a
+# folder whose path has spaces, shows the title under Wine; the page opened from dist/ runs the
+# intro; the DOS zip's program runs in DOSBox; the source tarball is the commit.
 # check_dist.sh DIST BUILD_DIR   (BUILD_DIR: a full build with its tests, e.g. build/)
 set -euo pipefail
 dist=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 top=$(cd "$(dirname "$0")/../.." && pwd)
-version=$(sed -n 's/^#define VALDORIN_VERSION "\(.*\)"$/\1/p' "$build/generated/version.h")
+. "$top/tools/debian/common.sh"
+version=$("$top/tools/version.sh")
+revision=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
+revision=${revision##*-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -18,20 +21,29 @@ fail() {
 }
 
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS"
-expected=$(printf '%s\n' SHA256SUMS "valdorin-$version-dos.zip" "valdorin-$version-windows.zip" \
-  "valdorin-$version.tar.gz" valdorin.html "valdorin_${version}_amd64.deb" | LC_ALL=C sort)
-[ "$(cd "$dist" && ls | LC_ALL=C sort)" = "$expected" ] || fail "dist/ holds: $(ls "$dist")"
+{
+  printf '%s\n' SHA256SUMS "valdorin-$version-dos.zip" "valdorin-$version-windows.zip" \
+    valdorin.html "valdorin_$version.orig.tar.gz"
+  for suite in $VALDORIN_SUITES; do
+    v=$version-$revision$(suite_suffix "$suite")
+    printf '%s\n' "valdorin_$v.dsc" "valdorin_$v.debian.tar.xz" "valdorin-data_${v}_all.deb"
+    for arch in amd64 arm64; do
+      printf '%s\n' "valdorin_${v}_$arch.deb" "valdorin-capture_${v}_$arch.deb"
+    done
+  done
+} | LC_ALL=C sort >"$work/expected"
+(cd "$dist" && ls | LC_ALL=C sort) | diff "$work/expected" - || fail "dist/ holds other files"
 
-# The source tarball is the commit, whole.
-tar -xzf "$dist/valdorin-$version.tar.gz" -C "$work"
-(cd "$top" && git archive --format=tar HEAD | tar -t | LC_ALL=C sort) >"$work/commit.list"
-(cd "$work/valdorin-$version" && find . -mindepth 1 ! -type d -printf '%P\n' | LC_ALL=C sort) \
-  >"$work/tarball.list"
-grep -v '/$' "$work/commit.list" | diff -q - "$work/tarball.list" >/dev/null ||
-  fail "the source tarball is not the commit"
+# The source tarball is the commit, whole, with the version it was released as.
+tar -xzf "$dist/valdorin_$version.orig.tar.gz" -C "$work"
+(cd "$top" && git archive --format=tar HEAD | tar -t | grep -v '/$'; echo .tarball-version) |
+  LC_ALL=C sort >"$work/commit.list"
+(cd "$work/valdorin-$version" && find . -mindepth 1 ! -type d -printf '%P\n' | LC_ALL=C sort) |
+  diff -q "$work/commit.list" - >/dev/null || fail "the source tarball is not the commit"
+[ "$(cat "$work/valdorin-$version/.tarball-version")" = "$version" ] ||
+  fail "the source tarball says it is $(cat "$work/valdorin-$version/.tarball-version")"
 
-bash "$top/tests/package/deb_test.sh" "$build" "$dist/valdorin_${version}_amd64.deb" ||
-  [ $? = 77 ]
+bash "$top/tests/package/deb_test.sh" "$build" "$dist" || [ $? = 77 ]
 
 # The Windows zip, unpacked where a path has spaces and a letter beyond ASCII.
 windows="$work/Program Files é"
@@ -54,4 +66,16 @@ mkdir "$work/dos"
 unzip -q "$dist/valdorin-$version-dos.zip" -d "$work/dos"
 bash "$top/tests/dos/dosbox_test.sh" "$work/dos/VALDORIN/VALDORIN.EXE" "$build/tests/BRKPROBE.EXE" \
   "$build/tests/KEYPROBE.EXE" "$build/valdorin-capture" "$build/tests/compare_capture"
+
+# Each Debian release's GCC compiled the DOS program in its valdorin-data: where it is another
+# program than the one just checked, it too must run in DOSBox, tear-free at a 386's speed.
+for deb in "$dist"/valdorin-data_*_all.deb; do
+  rm -rf "$work/data"
+  dpkg-deb -x "$deb" "$work/data"
+  exe=$work/data/usr/share/games/valdorin/VALDORIN.EXE
+  cmp -s "$exe" "$work/dos/VALDORIN/VALDORIN.EXE" && continue
+  echo "== DOSBox: $(basename "$deb")"
+  bash "$top/tests/dos/dosbox_test.sh" "$exe" "$build/tests/BRKPROBE.EXE" \
+    "$build/tests/KEYPROBE.EXE" "$build/valdorin-capture" "$build/tests/compare_capture"
+done
 echo "ok dist"

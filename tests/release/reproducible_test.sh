@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# reproducible_test.sh - two releases of HEAD, each built in a fresh folder of its own, written to
-# two different folders, must be byte-identical, artifact by artifact.
+# reproducible_test.sh [FIRST] - two releases of HEAD, each built in fresh folders of its own and
+# written to different folders, must be byte-identical, every file of them. FIRST: a release
+# already made of HEAD (e.g. dist/), against which one more is made; otherwise both are made here.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$top/tools/release.sh" "$work/first" >/dev/null
+if [ -n "${1:-}" ]; then
+  first=$(cd "$1" && pwd)
+else
+  first=$work/first
+  "$top/tools/release.sh" "$first" >/dev/null
+fi
 mkdir "$work/a second place"
-"$top/tools/release.sh" "$work/a second place/dist" >/dev/null
+second="$work/a second place/dist"
+"$top/tools/release.sh" "$second" >/dev/null
 status=0
-for f in "$work/first"/*; do
+diff <(cd "$first" && ls -A) <(cd "$second" && ls -A) || {
+  echo "FAIL: the two releases hold other files"
+  status=1
+}
+for f in "$first"/* "$first"/.[!.]*; do
+  [ -e "$f" ] || continue
   name=$(basename "$f")
-  if cmp -s "$f" "$work/a second place/dist/$name"; then
+  if cmp -s "$f" "$second/$name"; then
     echo "same: $name"
   else
     echo "FAIL: $name differs between two releases of one commit"

@@ -161,9 +161,16 @@ struct Writer::State {
     }
 };
 
+// FFmpeg 7 (libavformat 61) hands the write callback a const buffer, older releases a plain one.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WrittenBytes = const uint8_t *;
+#else
+using WrittenBytes = uint8_t *;
+#endif
+
 // The file is reached through its descriptor, so that the muxer can go back and fill in sizes
 // and the index where the file allows it.
-static int write_bytes(void *opaque, uint8_t *buf, int size)
+static int write_bytes(void *opaque, WrittenBytes buf, int size)
 {
     auto *s = static_cast<Writer::State *>(opaque);
     for (int done = 0; done < size;) {

@@ -1,0 +1,66 @@
+# common.sh - sourced by the scripts beside it: where Debian's archive is, which Debian releases
+# the packages are built for and how each one's version is told apart, where clean roots are
+# cached and how a command runs in one.
+
+# The releases, oldest first, each with what its build adds to the Debian revision: nothing for
+# the newest, a suffix that sorts below it for the older one, so that an upgrade from Debian 12
+# to 13 takes Debian 13's build.
+VALDORIN_SUITES="bookworm trixie"
+suite_suffix() {
+  case $1 in
+    bookworm) echo "~deb12u1" ;;
+    trixie) echo "" ;;
+    *)
+      echo "no version suffix is known for Debian's $1" >&2
+      return 1
+      ;;
+  esac
+}
+
+# The archive this machine installs from: the first suite without a dash (bookworm, not
+# bookworm-updates). Every release is in the same archive, so no host is named here.
+debian_archive() {
+  local site
+  site=$(apt-get indextargets --format '$(SITE) $(RELEASE)' 'Identifier: Packages' |
+    awk '$2 !~ /[-\/]/ { print $1; exit }')
+  [ -n "$site" ] || {
+    echo "no Debian archive in this machine's apt sources" >&2
+    return 1
+  }
+  echo "$site"
+}
+
+# Roots are kept as tarballs, one a day for each purpose, release and architecture, named after
+# what went into them; a missing one is made again.
+root_cache() {
+  local dir=${VALDORIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/valdorin}/roots
+  mkdir -p "$dir"
+  echo "$dir"
+}
+
+# A foreign architecture's programs run through qemu-user's binfmt_misc handler.
+foreign_arch_ready() {
+  local arch=$1
+  [ "$arch" = "$(dpkg --print-architecture)" ] && return 0
+  if ! mountpoint -q /proc/sys/fs/binfmt_misc; then
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  fi
+  case $arch in
+    arm64) update-binfmts --enable qemu-aarch64 >/dev/null 2>&1 || true ;;
+  esac
+  arch-test "$arch" >/dev/null || {
+    echo "programs for $arch do not run here (qemu-user-static, binfmt-support, arch-test)" >&2
+    return 1
+  }
+}
+
+# in_root ROOT COMMAND...: COMMAND in the unpacked root ROOT, with /proc and /dev, in a mount
+# namespace of its own, so that nothing stays mounted whatever happens to the command.
+in_root() {
+  local root=$1
+  shift
+  unshare --mount --fork -- sh -c '
+    root=$1; shift
+    mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" &&
+      mount -t tmpfs tmpfs "$root/dev/shm" && exec chroot "$root" "$@"' sh "$root" "$@"
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# root.sh KIND SUITE ARCH [DEBIAN_DIR] - prints the path of a clean Debian root as a tarball,
+# made by mmdebstrap from the archive this machine's apt sources name, cached for the day:
+#   build SUITE ARCH DEBIAN_DIR  an amd64 root of SUITE with build-essential and the build
+#                                dependencies in DEBIAN_DIR/control for ARCH (arm64: Debian's
+#                                cross toolchain and the arm64 libraries through multiarch)
+#   test SUITE ARCH              an ARCH root of SUITE with only the essential packages and apt
+# Needs root. Two runs at once each make their own and the last one's rename wins.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+kind=$1 suite=$2 arch=$3
+native=$(dpkg --print-architecture)
+site=$(debian_archive)
+cache=$(root_cache)
+day=$(date -u +%Y%m%d)
+
+case $kind in
+  build)
+    control=$4/control
+    # Named after the build dependencies, the only part of debian/control that goes in.
+    key=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control" | sed '$d' | sha256sum | cut -c1-12)
+    tarball=$cache/build-$suite-$arch-$day-$key.tar
+    ;;
+  test)
+    tarball=$cache/test-$suite-$arch-$day.tar
+    ;;
+  *)
+    echo "root.sh: no kind of root called $kind" >&2
+    exit 2
+    ;;
+esac
+if [ -f "$tarball" ]; then
+  echo "$tarball"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+case $kind in
+  build)
+    mkdir -p "$work/src/debian"
+    cp "$control" "$work/src/debian/control"
+    if [ "$arch" = "$native" ]; then
+      options=(--architectures="$native" --include=build-essential)
+      builddep=(apt-get build-dep -y -q /tmp/valdorin-src)
+    else
+      foreign_arch_ready "$arch"
+      options=(--architectures="$native,$arch" --include="build-essential,crossbuild-essential-$arch")
+      builddep=(apt-get build-dep -y -q --host-architecture "$arch" /tmp/valdorin-src)
+    fi
+    mmdebstrap --quiet --variant=apt "${options[@]}" \
+      --customize-hook='mkdir -p "$1/tmp/valdorin-src"' \
+      --customize-hook="copy-in $work/src/debian /tmp/valdorin-src" \
+      --customize-hook="chroot \"\$1\" ${builddep[*]}" \
+      --customize-hook='rm -rf "$1/tmp/valdorin-src"; chroot "$1" apt-get clean' \
+      "$suite" "$work/root.tar" "deb $site $suite main" >"$work/log" 2>&1 || {
+      tail -n 30 "$work/log" >&2
+      exit 1
+    }
+    ;;
+  test)
+    foreign_arch_ready "$arch"
+    mmdebstrap --quiet --variant=apt --architectures="$arch" \
+      "$suite" "$work/root.tar" "deb $site $suite main" >"$work/log" 2>&1 || {
+      tail -n 30 "$work/log" >&2
+      exit 1
+    }
+    ;;
+esac
+mv "$work/root.tar" "$tarball.$$"
+mv "$tarball.$$" "$tarball"
+echo "$tarball"
