@@ -58,7 +58,7 @@ BENCHMARK(BM_ShowStarsFrame)->Name("show_stars/one_frame");
 // The window's redraw at 960 x 720 (3 x 3 prescale, then the linear step to the area): the whole
 // picture, as after a new palette or size, and what one star frame changed, as every frame.
 struct Redrawn : TitleShown {
-    static constexpr layout::Size AREA{960, 720};
+    static constexpr geometry::Size AREA{960, 720};
     redraw::Picture picture;
     std::vector<uint32_t> pixels = std::vector<uint32_t>((size_t)AREA.w * AREA.h);
     redraw::Target target{pixels.data(), AREA.w};
@@ -100,7 +100,7 @@ void BM_RedrawStarFrame(benchmark::State &state)
         state.SkipWithError("cannot open " VALDORIN_EXE_PATH);
         return;
     }
-    std::vector<layout::Rect> sent;
+    std::vector<geometry::Rect> sent;
     std::vector<present::Run> runs;
     present::Shown shown;
     shown.update(r.machine.display(), runs);

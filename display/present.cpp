@@ -39,16 +39,11 @@ static int next_change(const uint8_t *a, const uint8_t *b, int from, int end)
 Draw Shown::update(const vga::Display &display, std::vector<Run> &runs)
 {
     runs.clear();
-    if (display.mode != 0x13)
-        return Draw::Nothing;
-    if (!display.refresh) {
-        if (state_ == State::Black)
-            return Draw::Nothing;
-        state_ = State::Black;
-        return Draw::Black;
-    }
-    if (state_ != State::Picture || *display.dac != dac_) {
-        state_ = State::Picture;
+    bool had_picture = state_ == State::Picture;
+    Draw draw = update_whole(display);
+    if (draw != Draw::Whole)
+        return draw;
+    if (!had_picture || *display.dac != dac_) {
         dac_ = *display.dac;
         memcpy(frame_.data(), display.frame, frame_.size());
         return Draw::Whole;
@@ -74,6 +69,20 @@ Draw Shown::update(const vga::Display &display, std::vector<Run> &runs)
         }
     }
     return runs.empty() ? Draw::Nothing : Draw::Changes;
+}
+
+Draw Shown::update_whole(const vga::Display &display)
+{
+    if (display.mode != vga::MODE_13H)
+        return Draw::Nothing;
+    if (!display.refresh) {
+        if (state_ == State::Black)
+            return Draw::Nothing;
+        state_ = State::Black;
+        return Draw::Black;
+    }
+    state_ = State::Picture;
+    return Draw::Whole;
 }
 
 std::array<std::array<uint8_t, 3>, 256> widened(const vga::Palette &dac)

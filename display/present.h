@@ -63,6 +63,8 @@ public:
     // runs of pixels that differ (changed pixels at most RUN_GAP apart in a row make one run).
     // From then on the display counts as shown.
     Draw update(const vga::Display &display, std::vector<Run> &runs);
+    // As update, for a screen that takes every picture whole: nothing is compared or kept.
+    Draw update_whole(const vga::Display &display);
     // The screen lost what it showed (hidden, or a new surface): the next update draws it whole.
     void forget() { state_ = State::Nothing; }
 

@@ -13,14 +13,14 @@ static const long MERGE_WASTE = 0;
 // only recent ones are near it.
 static const size_t MERGE_LOOKBACK = 4;
 
-void Picture::resize(layout::Size size)
+void Picture::resize(geometry::Size size)
 {
     size_ = size;
-    layout::Size factor = layout::prescale(layout::Rect{0, 0, size.w, size.h});
-    xtaps_ = layout::taps(layout::FRAME_W, factor.w, size.w);
-    ytaps_ = layout::taps(layout::FRAME_H, factor.h, size.h);
-    xreach_ = layout::reach(xtaps_, layout::FRAME_W);
-    yreach_ = layout::reach(ytaps_, layout::FRAME_H);
+    geometry::Size factor = geometry::prescale(geometry::Rect{0, 0, size.w, size.h});
+    xtaps_ = geometry::taps(geometry::FRAME_W, factor.w, size.w);
+    ytaps_ = geometry::taps(geometry::FRAME_H, factor.h, size.h);
+    xreach_ = geometry::reach(xtaps_, geometry::FRAME_W);
+    yreach_ = geometry::reach(ytaps_, geometry::FRAME_H);
 }
 
 // weight / 256 of b, the rest of a; the three colour bytes two at a time, the top byte as a has it.
@@ -37,16 +37,16 @@ void Picture::render(const uint8_t *frame, Target target, int x0, int y0, int x1
 {
     const uint32_t *colour = colour_.data();
     for (int y = y0; y < y1; y++) {
-        const layout::Tap &ty = ytaps_[(size_t)y];
-        const uint8_t *upper = frame + ty.near * layout::FRAME_W;
-        const uint8_t *lower = frame + ty.far * layout::FRAME_W;
+        const geometry::Tap &ty = ytaps_[(size_t)y];
+        const uint8_t *upper = frame + ty.near * geometry::FRAME_W;
+        const uint8_t *lower = frame + ty.far * geometry::FRAME_W;
         uint32_t *out = target.pixels + (size_t)y * target.pitch;
         // Whole copies repeat a frame pixel's sampling over neighbouring columns: each such
         // output pixel is the one before it again.
         uint32_t c = 0;
         int last_near = -1;
         for (int x = x0; x < x1; x++) {
-            const layout::Tap &tx = xtaps_[(size_t)x];
+            const geometry::Tap &tx = xtaps_[(size_t)x];
             if (!tx.weight && tx.near == last_near) {
                 out[x] = c;
                 continue;
@@ -72,32 +72,32 @@ void Picture::draw_all(const uint8_t *frame, Target target) const
 }
 
 void Picture::draw_runs(const uint8_t *frame, const std::vector<present::Run> &runs, Target target,
-                        std::vector<layout::Rect> &sent) const
+                        std::vector<geometry::Rect> &sent) const
 {
     const size_t first = sent.size();
     for (const present::Run &run : runs) {
-        const layout::Span &ys = yreach_[run.y];
-        const layout::Span &xa = xreach_[run.x], &xb = xreach_[run.x + run.w - 1];
+        const geometry::Span &ys = yreach_[run.y];
+        const geometry::Span &xa = xreach_[run.x], &xb = xreach_[run.x + run.w - 1];
         if (ys.first > ys.last || xa.first > xb.last)
             continue;  // no output pixel samples these
         render(frame, target, xa.first, ys.first, xb.last + 1, ys.last + 1);
         add_merged(
             sent, first,
-            layout::Rect{xa.first, ys.first, xb.last + 1 - xa.first, ys.last + 1 - ys.first});
+            geometry::Rect{xa.first, ys.first, xb.last + 1 - xa.first, ys.last + 1 - ys.first});
     }
 }
 
-void add_merged(std::vector<layout::Rect> &rects, size_t first, layout::Rect r)
+void add_merged(std::vector<geometry::Rect> &rects, size_t first, geometry::Rect r)
 {
     size_t latest = rects.size() > MERGE_LOOKBACK ? rects.size() - MERGE_LOOKBACK : 0;
     size_t from = std::max(first, latest);
     for (size_t i = rects.size(); i-- > from;) {
-        layout::Rect &m = rects[i];
+        geometry::Rect &m = rects[i];
         int x0 = std::min(m.x, r.x), y0 = std::min(m.y, r.y);
         int x1 = std::max(m.x + m.w, r.x + r.w), y1 = std::max(m.y + m.h, r.y + r.h);
         long box = (long)(x1 - x0) * (y1 - y0);
         if (box - (long)m.w * m.h - (long)r.w * r.h <= MERGE_WASTE) {
-            m = layout::Rect{x0, y0, x1 - x0, y1 - y0};
+            m = geometry::Rect{x0, y0, x1 - x0, y1 - y0};
             return;
         }
     }

@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "layout.h"
+#include "geometry.h"
 #include "present.h"
 
 namespace redraw {
@@ -25,8 +25,8 @@ struct Target {
 
 class Picture {
 public:
-    // The picture area becomes `size`, sampling the frame as layout::taps says.
-    void resize(layout::Size size);
+    // The picture area becomes `size`, sampling the frame as geometry::taps says.
+    void resize(geometry::Size size);
     // colour[i] is how frame index i looks as a target pixel.
     void set_colours(const std::array<uint32_t, 256> &colour) { colour_ = colour; }
 
@@ -36,21 +36,21 @@ public:
     // changed). Appends rectangles (in the area's coordinates) that cover every pixel redrawn to
     // `sent`, overlapping ones merged: only these have to go to the display.
     void draw_runs(const uint8_t *frame, const std::vector<present::Run> &runs, Target target,
-                   std::vector<layout::Rect> &sent) const;
+                   std::vector<geometry::Rect> &sent) const;
 
 private:
     void render(const uint8_t *frame, Target target, int x0, int y0, int x1, int y1) const;
 
-    layout::Size size_{0, 0};
-    std::vector<layout::Tap> xtaps_, ytaps_;
-    std::vector<layout::Span> xreach_, yreach_;
+    geometry::Size size_{0, 0};
+    std::vector<geometry::Tap> xtaps_, ytaps_;
+    std::vector<geometry::Span> xreach_, yreach_;
     std::array<uint32_t, 256> colour_{};
 };
 
 // Adds `r` to the rectangles in `rects` from `first` on, merged into one of the latest of them
 // where their bounding box is no larger than the two together (they overlap, as the rows one
 // frame row reaches do).
-void add_merged(std::vector<layout::Rect> &rects, size_t first, layout::Rect r);
+void add_merged(std::vector<geometry::Rect> &rects, size_t first, geometry::Rect r);
 
 }  // namespace redraw
 

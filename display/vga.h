@@ -13,6 +13,9 @@ namespace vga {
 constexpr int FRAME_W = 320, FRAME_H = 200;
 constexpr int FRAME_BYTES = FRAME_W * FRAME_H;
 
+// The BIOS video modes the intro sets: 13h for the picture, then 3 (80 x 25 text) to leave.
+constexpr uint8_t MODE_13H = 0x13, TEXT_MODE = 0x03;
+
 // A colour register: red, green and blue as 6-bit levels.
 typedef std::array<uint8_t, 3> Rgb;
 typedef std::array<Rgb, 256> Palette;

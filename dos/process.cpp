@@ -137,7 +137,6 @@ void dos_start(uint16_t psp)
         pc::printf("Not enough memory error!\n");
         terminate(1);
     }
-    dos::start_console();
     hook_break();
     vdldr::main();
 }

@@ -31,9 +31,6 @@ uint16_t int10(uint16_t ax, uint16_t bx);
 // The segment the whole program lives in.
 uint16_t program_segment();
 
-// Records the screen's normal attribute for the console library; called once at start.
-void start_console();
-
 }  // namespace dos
 
 #endif

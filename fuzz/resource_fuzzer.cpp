@@ -9,9 +9,9 @@
 #include <string>
 
 #include "C/VDLDR.h"
-#include "headless/headless.h"
 #include "host/loader.h"
 #include "support/model_check.h"
+#include "support/watched.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     write_resource(data, size);
     std::vector<uint8_t> file(data, data + size);
 
-    headless::Headless display(FRAMES);
+    testing_support::Watched display(FRAMES);
     host::Machine machine(display);
     testing_support::ModelCheck check(file);
     display.on_key_poll = [&] {

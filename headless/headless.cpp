@@ -1,26 +1,31 @@
-// headless.cpp - the null frontend: a virtual display clock and a scripted key.
+// headless.cpp - the null platform: a virtual display clock and a scripted key.
 #include "headless.h"
-
-#include "../display/vga.h"
 
 namespace headless {
 
-uint8_t Headless::status_port(const host::Display &)
+static const uint16_t SPACE = 0x2C;  // the key the script presses: any that reaches the intro
+
+void Headless::wait_until(int64_t deadline)
 {
-    // Answer with the display's state, then let the virtual clock run to its next edge: the
-    // retrace ends, or the next one begins. A poll loop therefore never spins.
-    uint8_t status = in_retrace_ ? vga::IN_RETRACE : 0;
-    in_retrace_ = !in_retrace_;
-    if (in_retrace_)
-        retraces_++;
-    return status;
+    // The driver waits once for each retrace that begins.
+    retraces_++;
+    if (deadline > now_)
+        now_ = deadline;
 }
 
-bool Headless::key_waiting()
+bool Headless::poll_key(keys::Key &key)
 {
-    if (on_key_poll)
-        on_key_poll();
-    return key_after_ != NEVER && retraces_ >= key_after_;
+    if (key_sent_ || key_after_ == NEVER || retraces_ < key_after_)
+        return false;
+    key_sent_ = true;
+    key = keys::Key{SPACE, false, false, false};
+    return true;
+}
+
+void Headless::say(const std::string &text)
+{
+    fputs(text.c_str(), messages_);
+    fflush(messages_);
 }
 
 }  // namespace headless

@@ -1,38 +1,45 @@
-// headless.h - the null frontend of the stand-in PC: a virtual display clock and a scripted key.
+// headless.h - the null platform: a sink on a virtual display clock with a scripted key.
 //
-// Nothing is shown and nothing sleeps. The display runs on a virtual 70.086 Hz clock that jumps to
-// its next edge whenever the status port is polled, so every retrace wait returns at once and a
-// run is the same on every machine. This is the first thing a new port is checked against.
+// Nothing is shown and nothing sleeps. The clock is virtual: waiting for a tick moves it there at
+// once, so every retrace is on time, every frame is drawn and a run is the same on every machine.
+// This is the smallest sink there is, the first thing a new platform is checked against and the
+// template for one.
 #ifndef HEADLESS_HEADLESS_H
 #define HEADLESS_HEADLESS_H
 
-#include <functional>
+#include <stdio.h>
 
-#include "../host/machine.h"
+#include "../display/driver.h"
 
 namespace headless {
 
-class Headless : public host::Frontend {
+class Headless : public present::Sink {
 public:
     static const long NEVER = -1;
 
     // A key arrives once `key_after` vertical retraces have begun: 0 means a key is waiting
-    // before the program starts, NEVER that none ever comes.
-    explicit Headless(long key_after) : key_after_(key_after) {}
+    // before the program starts, NEVER that none ever comes. Messages go to `messages`.
+    explicit Headless(long key_after, FILE *messages = stderr)
+        : key_after_(key_after), messages_(messages)
+    {
+    }
 
-    uint8_t status_port(const host::Display &) override;
-    bool key_waiting() override;
-
-    // Called at every standard-input status poll, before it is answered: once after the title
-    // copy and once after every frame of the intro's frame loop.
-    std::function<void()> on_key_poll;
+    int64_t now() override { return now_; }
+    void wait_until(int64_t deadline) override;
+    void draw(const vga::Display &, const std::vector<present::Run> &, bool, int64_t) override {}
+    void black() override {}
+    bool wants_changes() const override { return false; }
+    bool poll_key(keys::Key &key) override;
+    void say(const std::string &text) override;
 
     long retraces() const { return retraces_; }  // vertical retraces begun
 
 private:
     long key_after_;
+    FILE *messages_;
+    int64_t now_ = 0;
     long retraces_ = 0;
-    bool in_retrace_ = false;
+    bool key_sent_ = false;
 };
 
 }  // namespace headless

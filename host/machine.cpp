@@ -16,7 +16,7 @@ State &state()
     return *running;
 }
 
-Machine::Machine(Frontend &fe, uint32_t free_bytes) : s_(new State(fe))
+Machine::Machine(present::Sink &sink, uint32_t free_bytes) : s_(new State(sink))
 {
     uint32_t paras = (free_bytes > MAX_FREE ? MAX_FREE : free_bytes) / 16;
     s_->arena_start = (uint16_t)(0xA000 - paras);
@@ -93,10 +93,6 @@ const Video &Machine::video() const
 {
     return s_->video;
 }
-const Console &Machine::console() const
-{
-    return s_->console;
-}
 const std::vector<std::string> &Machine::log() const
 {
     return s_->log;
@@ -137,7 +133,7 @@ namespace pc {
 
 int kbhit()
 {
-    return host::state().frontend.key_waiting() ? 1 : 0;
+    return host::state().driver.key_waiting() ? 1 : 0;
 }
 
 void printf(const char *format)

@@ -3,10 +3,10 @@
 //
 // The model holds what the intro can observe of a PC: 1 MiB of real-mode memory (the frame buffer
 // at A000:0000, text memory at B800:0000, the free conventional memory that farmalloc hands out
-// below A000h), the VGA's mode, refresh switch and 256 colour registers, the console library's
-// record, DOS file handles over the host's file system, standard output and the exit status.
-// What differs between a headless run and a window (time, keys, where the picture goes) is left
-// to a Frontend, which is handed what the display shows and never reads the machine itself.
+// below A000h), the VGA's mode, refresh switch and 256 colour registers,
+// DOS file handles over the host's file system, standard output and the exit status. Its display
+// and keyboard are run by the presentation driver (display/driver.h) on a platform's sink, which
+// is handed what the display shows and never reads the machine itself.
 #ifndef HOST_MACHINE_H
 #define HOST_MACHINE_H
 
@@ -18,24 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "../display/driver.h"
 #include "../display/vga.h"
 
 namespace host {
 
 typedef vga::Rgb Rgb;  // 6-bit levels, as a colour register holds them
 typedef vga::Display Display;
-
-// The parts of the PC that a frontend supplies.
-class Frontend {
-public:
-    virtual ~Frontend() = default;
-    // Port 3DAh, polled by the retrace wait: bit 3 set while the display is in vertical retrace.
-    virtual uint8_t status_port(const Display &display) = 0;
-    // Standard-input status: true when a character is waiting. Polled once per frame.
-    virtual bool key_waiting() = 0;
-    // The video BIOS has set a mode or switched refresh.
-    virtual void video_changed(const Display &) {}
-};
 
 struct Video {
     uint8_t mode = 3;     // BIOS video mode
@@ -44,13 +33,6 @@ struct Video {
     uint8_t dac_index = 0;  // the register the next data byte goes to
     uint8_t dac_step = 0;   // 0, 1, 2: red, green or blue comes next
     int cursor_row = 0, cursor_col = 0;
-};
-
-// What the console text library records of the screen.
-struct Console {
-    int mode = 3, rows = 25, cols = 80;
-    uint8_t attribute = 0x07, normal = 0x07;
-    int window_left = 1, window_top = 1, window_right = 80, window_bottom = 25;
 };
 
 struct State;
@@ -64,8 +46,9 @@ public:
     static const uint32_t MAX_FREE = (0xA000 - 0x0070) * 16;
 
     // A PC in 80 x 25 text mode with a DOS prompt on the screen and `free_bytes` of conventional
-    // memory free (rounded down to whole paragraphs, at most MAX_FREE).
-    Machine(Frontend &frontend, uint32_t free_bytes = DEFAULT_FREE);
+    // memory free (rounded down to whole paragraphs, at most MAX_FREE), its display and keyboard
+    // on `sink`.
+    Machine(present::Sink &sink, uint32_t free_bytes = DEFAULT_FREE);
     ~Machine();
     Machine(const Machine &) = delete;
     Machine &operator=(const Machine &) = delete;
@@ -95,7 +78,6 @@ public:
 
     Display display() const;
     const Video &video() const;
-    const Console &console() const;
     // What the program asked of the machine, in order: "mode 13h", "refresh off", "refresh on",
     // "farmalloc 64000", "open VALDORIN.EXE", "exit 0". Tests read the order of events here.
     const std::vector<std::string> &log() const;

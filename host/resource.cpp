@@ -10,8 +10,6 @@
 
 namespace host {
 
-const char RESOURCE_NAME[] = "VALDORIN.EXE";
-
 // Where the installed layout (games/ and share/games/valdorin/ under one prefix) keeps the data,
 // from the programs' folder.
 static const char INSTALLED_DATA[] = "/../share/games/valdorin/";

@@ -9,8 +9,8 @@
 
 namespace host {
 
-// The name the intro opens its resource file by.
-extern const char RESOURCE_NAME[];
+// The name the intro opens its resource file by, in every build of the stand-in PC.
+constexpr const char *RESOURCE_NAME = "VALDORIN.EXE";
 
 struct ResourceSearch {
     std::string path;                 // the file found; empty when none was

@@ -14,7 +14,7 @@
 namespace host {
 
 struct State {
-    explicit State(Frontend &fe) : frontend(fe), mem(Machine::MEMORY, 0) {}
+    explicit State(present::Sink &sink) : driver(sink), mem(Machine::MEMORY, 0) {}
 
     uint8_t &byte(uint32_t linear) { return mem[linear & (Machine::MEMORY - 1)]; }
     Display display() const
@@ -22,15 +22,14 @@ struct State {
         return {video.mode, video.refresh, &mem[Machine::FRAME_BUFFER], &video.dac};
     }
 
-    // Sets a video mode as interrupt 10h function 00h does; telling the frontend is the caller's.
+    // Sets a video mode as interrupt 10h function 00h does; telling the driver is the caller's.
     void set_mode(uint8_t mode);
     // Closes every handle and releases all memory, as DOS does when a process ends.
     void end_process();
 
-    Frontend &frontend;
+    present::Driver driver;
     std::vector<uint8_t> mem;  // the real-mode megabyte
     Video video;
-    Console console;
     std::vector<std::string> log;
     std::string output;
     std::FILE *echo = nullptr;

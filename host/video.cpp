@@ -1,5 +1,5 @@
 // video.cpp - the stand-in PC's VGA: video BIOS modes and refresh, the colour registers, the status
-// port, and the console text library that sits on top of them.
+// port, and the console text library's mode switch.
 #include <cstdio>
 #include <string>
 
@@ -66,7 +66,7 @@ void State::set_mode(uint8_t mode)
     video.dac_step = 0;
     video.cursor_row = video.cursor_col = 0;
     if (!(mode & 0x80)) {
-        if (video.mode == 0x13) {
+        if (video.mode == vga::MODE_13H) {
             std::fill(&mem[Machine::FRAME_BUFFER], &mem[Machine::FRAME_BUFFER] + 0x10000, 0);
         } else {
             for (uint32_t a = Machine::TEXT_BUFFER; a < Machine::TEXT_BUFFER + 0x8000; a += 2) {
@@ -88,11 +88,11 @@ void int10(uint16_t ax, uint16_t bx)
     uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
     if (ah == 0x00) {
         m.set_mode(al);
-        m.frontend.video_changed(m.display());
+        m.driver.video_changed(m.display());
     } else if (ah == 0x12 && (bx & 0xFF) == 0x36 && al <= 1) {
         m.video.refresh = al == 0;
         m.log.push_back(al == 0 ? "refresh on" : "refresh off");
-        m.frontend.video_changed(m.display());
+        m.driver.video_changed(m.display());
     }
     // Any other function is one this adapter does not support: nothing happens, as on a BIOS
     // that lacks it.
@@ -103,7 +103,7 @@ uint8_t inportb(uint16_t port)
     host::State &m = host::state();
     switch (port) {
     case 0x3DA:
-        return m.frontend.status_port(m.display());
+        return m.driver.status_port(m.display());
     case 0x3C8:
         return m.video.dac_index;
     default:
@@ -128,8 +128,7 @@ void outportb(uint16_t port, uint8_t value)
 
 void normvideo()
 {
-    host::Console &c = host::state().console;
-    c.attribute = c.normal;
+    // The console library's text attribute: nothing a run can see on this PC.
 }
 
 void textmode(int mode)
@@ -137,16 +136,8 @@ void textmode(int mode)
     host::State &m = host::state();
     if (m.video.mode != mode) {
         m.set_mode((uint8_t)mode);
-        m.frontend.video_changed(m.display());
+        m.driver.video_changed(m.display());
     }
-    host::Console &c = m.console;
-    c.mode = m.video.mode;
-    c.cols = 80;
-    c.rows = 25;
-    c.window_left = c.window_top = 1;
-    c.window_right = 80;
-    c.window_bottom = 25;
-    c.attribute = c.normal;
 }
 
 }  // namespace pc

@@ -35,14 +35,22 @@ void keep_std_streams_open()
     }
 }
 
+// A terminal, a file or a pipe is where someone reads; a launcher leaves the null device (a
+// character device that is no terminal) or the session log's socket, and a closed stream was
+// pointed at the null device.
+static bool reaches_someone(int fd)
+{
+    if (isatty(fd))
+        return true;
+    struct stat st;
+    return fstat(fd, &st) == 0 && !S_ISCHR(st.st_mode) && !S_ISSOCK(st.st_mode);
+}
+
 bool streams_unseen()
 {
-    // A terminal, a file or a pipe is where someone reads; a launcher leaves the null device (a
-    // character device that is no terminal) or the session log's socket.
-    if (isatty(STDERR_FILENO))
-        return false;
-    struct stat st;
-    return fstat(STDERR_FILENO, &st) != 0 || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+    // Either stream reaching someone is enough: `v=$(valdorin --version 2>/dev/null)` has its
+    // answer where it asked for it.
+    return !reaches_someone(STDOUT_FILENO) && !reaches_someone(STDERR_FILENO);
 }
 
 static const int64_t NS_PER_SECOND = 1000000000;

@@ -11,10 +11,12 @@ namespace os {
 // it has one, so that started from a console it prints there.
 void keep_std_streams_open();
 
-// True when what the program writes to standard error reaches nobody: started from a desktop,
-// a file manager or a launcher, with no terminal and no redirection a person set up (on POSIX,
-// standard error is then the null device or the session's log socket; on Windows, a program of
-// the GUI subsystem has no console). Such a program shows its messages in a box of its own.
+// True when what the program writes to standard output and standard error reaches nobody:
+// started from a desktop, a file manager or a launcher, with no terminal and no redirection a
+// person set up (on POSIX, both streams are then the null device, closed or the session's log
+// socket; on Windows, a program of the GUI subsystem has no console, and NUL is no one either).
+// Either stream reaching a terminal, a console, a file or a pipe is enough. Such a program shows
+// its messages in a box of its own.
 bool streams_unseen();
 
 }  // namespace os

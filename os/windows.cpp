@@ -22,13 +22,25 @@
 
 namespace os {
 
-// Whether what the program writes to standard output reaches anyone: false for a program of the
-// GUI subsystem started from the desktop, which has neither a console nor a redirection.
+// Whether what the program writes to standard output or standard error reaches anyone: false for
+// a program of the GUI subsystem started from the desktop, which has neither a console nor a
+// redirection, and for both streams sent to NUL.
 static bool streams_seen = true;
 
 static bool valid(HANDLE h)
 {
     return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+// A console, a file or a pipe is where someone reads; NUL is a character device but no console.
+static bool reaches_someone(DWORD which)
+{
+    HANDLE h = GetStdHandle(which);
+    if (!valid(h))
+        return false;
+    DWORD type = GetFileType(h), mode;
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE ||
+           (type == FILE_TYPE_CHAR && GetConsoleMode(h, &mode));
 }
 
 void keep_std_streams_open()
@@ -38,11 +50,14 @@ void keep_std_streams_open()
     bool out = valid(GetStdHandle(STD_OUTPUT_HANDLE));
     bool err = valid(GetStdHandle(STD_ERROR_HANDLE));
     bool console = GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS);
-    if (console && !out)
-        out = freopen("CONOUT$", "w", stdout) != nullptr;
-    if (console && !err)
-        freopen("CONOUT$", "w", stderr);
-    streams_seen = out;
+    bool seen =
+        (out && reaches_someone(STD_OUTPUT_HANDLE)) || (err && reaches_someone(STD_ERROR_HANDLE));
+    // A stream reopened on the console writes there.
+    if (console && !out && freopen("CONOUT$", "w", stdout))
+        seen = true;
+    if (console && !err && freopen("CONOUT$", "w", stderr))
+        seen = true;
+    streams_seen = seen;
 }
 
 static std::wstring wide(const char *utf8)

@@ -14,10 +14,10 @@
 #include "../os/breaks.h"
 #include "../os/display_loss.h"
 #include "../os/streams.h"
-#include "frontend.h"
 #include "options.h"
+#include "sink.h"
 #include "unseen.h"
-#include "video.h"
+#include "window.h"
 
 static const char NO_WINDOW[] =
     "valdorin: cannot open a window (%sSDL: %s); valdorin-capture renders the intro without a "
@@ -32,8 +32,7 @@ static bool in_environment(const char *name)
 // A message of valdorin's own, on standard error and where it is seen.
 static void say(const std::string &text)
 {
-    fputs(text.c_str(), stderr);
-    unseen::show("valdorin", text);
+    unseen::tell(stderr, text, true);
 }
 
 static bool sdl_has_driver(const char *name)
@@ -121,7 +120,7 @@ int main(int argc, char **argv)
             "or more\n");
         return 1;
     }
-    video::Screen screen;
+    window::Window screen;
     std::string error;
     if (!screen.open(error)) {
         SDL_Quit();
@@ -139,20 +138,23 @@ int main(int argc, char **argv)
             setvbuf(pacing_log, nullptr, _IOLBF, 0);
     }
 
-    frontend::Window window(screen, pacing_log);
+    window::Sink sink(screen, pacing_log);
     int status;
     {
         host::ResourceSearch resource = host::find_resource();
-        host::Machine machine(window);
+        host::Machine machine(sink);
         host::use_resource(machine, resource);
         machine.echo_output(stdout);
         status = host::run_intro(machine);
-        // The program only learns that its file would not open; the user is told why.
+        // The program only learns that its file would not open; the user is told why. Its own
+        // message went to standard output as under DOS; where nobody sees that, both are shown.
         std::string why = host::resource_failure(machine, resource);
         if (!why.empty())
             why = "valdorin: " + why + "\n";
-        fputs(why.c_str(), stderr);
-        unseen::show("VALDORIN", machine.output() + why);
+        if (os::streams_unseen())
+            sink.say(machine.output() + why);
+        else
+            fputs(why.c_str(), stderr);
     }
     screen.close();
     // The intro has ended as after a key, back in text mode, but the run did not end as it

@@ -10,7 +10,12 @@
 
 namespace options {
 
+// The name a user types: the Windows program is not valdorin.exe, which VALDORIN.EXE would shadow.
+#ifdef _WIN32
+static const char USAGE[] = "usage: valdorin-win [--fullscreen] [--help] [--version]";
+#else
 static const char USAGE[] = "usage: valdorin [--fullscreen] [--help] [--version]";
+#endif
 
 static const char HELP[] =
     "Shows the VALDORIN title intro in a window. Any key ends it; Alt+Enter switches between the\n"
@@ -25,29 +30,32 @@ static const char HELP[] =
     "Exit status: 0 after a key or a closed window, 1 when VALDORIN.EXE cannot be read or no\n"
     "window can be opened, 2 for a bad option.\n";
 
-// Where the streams reach nobody the text also goes into a message box.
 static int tell(FILE *stream, const std::string &text, int status)
 {
-    fputs(text.c_str(), stream);
-    fflush(stream);
-    unseen::show("valdorin", text, status != 0);
+    unseen::tell(stream, text, status != 0);
     return status;
 }
 
 int parse(int argc, char **argv, Options &o)
 {
+    // Every argument is read before any is answered: a bad one is a usage error wherever it
+    // stands, and otherwise the first of --help and --version answers.
+    std::string answer;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--help" || a == "-h")
-            return tell(stdout, std::string(USAGE) + "\n" + HELP, 0);
-        if (a == "--version")
-            return tell(stdout, "valdorin" VALDORIN_VERSION_TEXT, 0);
-        if (a == "--fullscreen")
+        if (a == "--help" || a == "-h") {
+            if (answer.empty())
+                answer = std::string(USAGE) + "\n" + HELP;
+        } else if (a == "--version") {
+            if (answer.empty())
+                answer = "valdorin" VALDORIN_VERSION_TEXT;
+        } else if (a == "--fullscreen") {
             o.fullscreen = true;
-        else
+        } else {
             return tell(stderr, "valdorin: unknown option '" + a + "'; " + USAGE + "\n", 2);
+        }
     }
-    return RUN;
+    return answer.empty() ? RUN : tell(stdout, answer, 0);
 }
 
 }  // namespace options

@@ -1,4 +1,4 @@
-// unseen.cpp - a message shown again in a message box where nobody sees the standard streams.
+// unseen.cpp - how valdorin tells its user something.
 #include "unseen.h"
 
 #include <SDL.h>
@@ -7,10 +7,16 @@
 
 namespace unseen {
 
-void show(const char *title, const std::string &text, bool error)
+static const char TITLE[] = "VALDORIN";
+
+void tell(FILE *stream, const std::string &text, bool error)
 {
-    if (!text.empty() && os::streams_unseen())
-        SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, title,
+    if (text.empty())
+        return;
+    fputs(text.c_str(), stream);
+    fflush(stream);
+    if (os::streams_unseen())
+        SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, TITLE,
                                  text.c_str(), nullptr);
 }
 

@@ -1,15 +1,18 @@
-// unseen.h - a message shown again in a message box where nobody sees the standard streams.
+// unseen.h - how valdorin tells its user something: on a standard stream, and in a message box
+// as well where nobody sees the standard streams.
 #ifndef SDL_UNSEEN_H
 #define SDL_UNSEEN_H
+
+#include <stdio.h>
 
 #include <string>
 
 namespace unseen {
 
-// `text`, already written to a standard stream, shown in a message box titled `title` when those
-// streams reach nobody (started from a desktop, a file manager or a launcher); an error's box
-// unless `error` is false. Nothing when `text` is empty.
-void show(const char *title, const std::string &text, bool error = true);
+// Writes `text` to `stream`, and shows it in a message box when the standard streams reach
+// nobody (started from a desktop, a file manager or a launcher): an error's box unless `error`
+// is false. Nothing when `text` is empty.
+void tell(FILE *stream, const std::string &text, bool error);
 
 }  // namespace unseen
 

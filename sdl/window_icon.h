@@ -9,9 +9,11 @@
 
 namespace window_icon {
 
-// SIDE x SIDE pixels, red, green, blue and alpha, rows top to bottom (drawart draws them).
-extern const int SIDE;
+// SIDE x SIDE pixels, red, green, blue and alpha, rows top to bottom (drawart draws them; the
+// build embeds them).
+constexpr int SIDE = 48;
 extern const uint8_t RGBA[];
+extern const size_t RGBA_SIZE;
 
 // Gives `window` the icon; a window that cannot take one keeps the system's.
 void set(SDL_Window *window);

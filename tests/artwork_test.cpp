@@ -371,19 +371,30 @@ const OutputCase OUTPUT_CASES[] = {
     {"MkvaldorinOutIsAFolder", "mkdir out.exe && \"$MKV\" prog.bin logo.png panel.png out.exe", 1,
      "mkvaldorin: out.exe: Is a directory\n",
      [] { EXPECT_TRUE(std::filesystem::is_directory("out.exe")); }},
-    // A link planted where the temporary file goes is never followed: the file is made beside
+    // A link planted where the temporary file goes is never followed. Where the file system has
+    // unnamed files (O_TMPFILE), the file has no name to plant anything at until it is linked in,
+    // and linkat never follows or replaces a name that is taken; elsewhere it is made beside
     // out.exe as a new one (O_CREAT with O_EXCL fails on any name taken, a link's included), and
     // that very file becomes out.exe. Its name is random, so strace tells it. (LeakSanitizer
     // cannot run under strace.)
     {"MkvaldorinTemporaryIsANewFile",
      "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -qq -o trace.txt "
-     "-e trace=openat,rename,renameat,renameat2 \"$MKV\" prog.bin logo.png panel.png out.exe",
+     "-e trace=openat,linkat,rename,renameat,renameat2 \"$MKV\" prog.bin logo.png panel.png "
+     "out.exe",
      0, "",
      [] {
          std::vector<uint8_t> bytes = read_file("trace.txt");
          std::istringstream trace(std::string(bytes.begin(), bytes.end()));
          std::string line, made, renamed;
+         bool unnamed = false, linked = false;
          while (std::getline(trace, line)) {
+             bool ok = line.size() > 4 && line.compare(line.size() - 4, 4, " = 0") == 0;
+             if (line.find("O_TMPFILE") != std::string::npos &&
+                 line.find(" = -1 ") == std::string::npos)
+                 unnamed = true;
+             if (line.rfind("linkat(", 0) == 0 && ok &&
+                 line.find("\"out.exe\"") != std::string::npos)
+                 linked = true;
              size_t at = line.find("\"out.exe.tmp-");
              if (at == std::string::npos)
                  continue;
@@ -392,11 +403,17 @@ const OutputCase OUTPUT_CASES[] = {
                  EXPECT_TRUE(line.find("O_EXCL") != std::string::npos) << line;
                  made = name;
              }
+             if (line.rfind("linkat(", 0) == 0 && ok && unnamed)
+                 made = name;
              if (line.rfind("rename", 0) == 0 && line.find("\"out.exe\")") != std::string::npos)
                  renamed = name;
          }
-         EXPECT_NE(made, "") << "no temporary file made beside out.exe";
-         EXPECT_EQ(renamed, made) << "the file renamed over out.exe";
+         if (unnamed && linked) {
+             EXPECT_EQ(made, "") << "a named temporary file beside an unnamed one";
+         } else {
+             EXPECT_NE(made, "") << "no temporary file made beside out.exe";
+             EXPECT_EQ(renamed, made) << "the file renamed over out.exe";
+         }
          EXPECT_EQ(read_file("out.exe"), good_output());
      }},
     {"MkvaldorinCutShort",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -82,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "--raw VALDORIN.EXE", "--png VALDORIN.EXE", "--png ./VALDORIN.EXE",
                     // One file cannot take both outputs.
                     "--raw x --png x", "--raw ./x --png x", "--raw /dev/null --png /dev/null",
-                    "--raw x.mkv --video x.mkv", "--png x.png --video ./x.png"));
+                    "--raw x.mkv --video x.mkv", "--png x.png --video ./x.png",
+                    // Nor can one option take two values: the first would be dropped unsaid.
+                    "--video a.mkv --video b.mkv", "--raw a --raw -", "--png a --png a",
+                    "--frames 1 --frames 2", "--fps 30 --video a.mkv --fps 35"));
 
 TEST(Capture, TheLastFrameAsAPngWithTheColourRegistersAsItsPalette)
 {
@@ -172,9 +176,11 @@ struct Edge {
     // standard output and error go to out.txt and err.txt unless it redirects them.
     const char *script;
     int status;
-    const char *out, *err;           // what standard output and standard error hold, exactly
-    void (*check)(const Result &);   // what the run must have left behind
-    bool needs_permissions = false;  // skipped as root, whom file permissions do not stop
+    const char *out, *err;          // what standard output and standard error hold, exactly
+    void (*check)(const Result &);  // what the run must have left behind
+    // Who runs it: file permissions do not stop root; only root may give a file to another user.
+    enum Who { ANYONE, NOT_ROOT, ROOT } who = ANYONE;
+    bool limits_memory = false;  // skipped under AddressSanitizer, which needs terabytes of it
 };
 
 void PrintTo(const Edge &e, std::ostream *os)
@@ -194,12 +200,24 @@ void resource_untouched()
     EXPECT_EQ(read_file("VALDORIN.EXE"), testing_support::shipped_resource());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+const bool address_sanitizer = true;
+#elif defined(__has_feature)
+const bool address_sanitizer = __has_feature(address_sanitizer);
+#else
+const bool address_sanitizer = false;
+#endif
+
 class HardEdge : public testing::TestWithParam<Edge> {};
 
 TEST_P(HardEdge, EndsAtOnceLeavingNoPartOrTemporaryFile)
 {
-    if (GetParam().needs_permissions && geteuid() == 0)
+    if (GetParam().who == Edge::NOT_ROOT && geteuid() == 0)
         GTEST_SKIP() << "root reads and writes every file";
+    if (GetParam().who == Edge::ROOT && geteuid() != 0)
+        GTEST_SKIP() << "only root gives a file to another user";
+    if (GetParam().limits_memory && address_sanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
     ScratchDir dir;
     dir.write("VALDORIN.EXE", testing_support::shipped_resource());
     Result r = run(GetParam().script);
@@ -224,6 +242,24 @@ const Edge EDGES[] = {
     {"VideoIsTheResourceThroughALink", "ln -s VALDORIN.EXE v.mkv && \"$CAP\" --video v.mkv", 2, "",
      "valdorin-capture: --video v.mkv is VALDORIN.EXE, the file the intro reads; " USAGE,
      [](const Result &) { resource_untouched(); }},
+    // Two outputs that are one file through a link to a name not taken yet.
+    {"PngIsTheVideoThroughALinkNotMadeYet",
+     "ln -s vid.apng still.png && \"$CAP\" --frames 3 --video vid.apng --png still.png", 2, "",
+     "valdorin-capture: --png and --video name the same file; " USAGE,
+     [](const Result &) { EXPECT_FALSE(fs::exists("vid.apng")); }},
+    {"VideoIsTheRawThroughALinkNotMadeYet",
+     "ln -s out.raw rl.mkv && \"$CAP\" --frames 3 --video rl.mkv --raw out.raw", 2, "",
+     "valdorin-capture: --raw and --video name the same file; " USAGE,
+     [](const Result &) { EXPECT_FALSE(fs::exists("out.raw")); }},
+    {"VideoToStdout", "\"$CAP\" --video -", 2, "",
+     "valdorin-capture: --video -: a video cannot go to standard output; name a file or a "
+     "FIFO; " USAGE,
+     [](const Result &) { EXPECT_FALSE(fs::exists("-")); }},
+    // Nobody would get the frames or the picture.
+    {"PngToAClosedStdout", "\"$CAP\" --frames 1 --png - >&-", 2, "",
+     "valdorin-capture: --png -: standard output is closed\n", [](const Result &) {}},
+    {"RawToAClosedStdout", "\"$CAP\" --frames 1 --raw - >&-", 2, "",
+     "valdorin-capture: --raw -: standard output is closed\n", [](const Result &) {}},
     {"StdoutIsTheResource", "\"$CAP\" --raw - >>VALDORIN.EXE", 2, "",
      "valdorin-capture: --raw - is VALDORIN.EXE, the file the intro reads; " USAGE,
      [](const Result &) { resource_untouched(); }},
@@ -258,6 +294,26 @@ const Edge EDGES[] = {
     {"VideoFolderMissing", "\"$CAP\" --frames 100000000 --video 'nowhere/a b.mp4' --raw x.raw", 2,
      "", "valdorin-capture: nowhere/a b.mp4: No such file or directory\n",
      [](const Result &) { EXPECT_FALSE(fs::exists("x.raw")); }},
+    // The folder is what cannot be written, so the folder is named.
+    {"PngFolderReadOnly", "mkdir ro && chmod 555 ro && \"$CAP\" --frames 1 --png ro/x.png", 2, "",
+     "valdorin-capture: ro/: Permission denied\n",
+     [](const Result &) { EXPECT_FALSE(fs::exists("ro/x.png")); }, Edge::NOT_ROOT},
+    // A name's control characters are shown escaped, the message on one line.
+    {"ControlCharactersInAName", "\"$CAP\" --png \"$(printf 'a\\nb\\tc\\033')/x.png\"", 2, "",
+     "valdorin-capture: a\\nb\\tc\\x1b/x.png: No such file or directory\n", [](const Result &) {}},
+    // An encoder that runs out of memory says so in its own words; it is said in ours.
+    {"OutOfMemory", "ulimit -v 600000; \"$CAP\" --frames 20 --video a.webm --size 3840x2160", 2, "",
+     "valdorin-capture: a.webm: out of memory\n",
+     [](const Result &) { EXPECT_FALSE(fs::exists("a.webm")); }, Edge::ANYONE, true},
+    // Names as long as names may be (255 bytes), new and replaced: no suffix makes them too long.
+    {"LongestNames",
+     "new=$(printf '%0251d' 0).png old=$(printf '%0251d' 1).raw && echo old >$old && "
+     "\"$CAP\" --frames 1 --png $new --raw $old",
+     0, "", "",
+     [](const Result &) {
+         EXPECT_GT(size_of((std::string(251, '0') + ".png").c_str()), 0u);
+         EXPECT_EQ(size_of((std::string(250, '0') + "1.raw").c_str()), 2u * 64000);
+     }},
     // A write that fails half way (the file size limit here) leaves the old file as it was.
     {"RawCutShort", "echo old >x.raw; trap '' XFSZ; ulimit -f 100; \"$CAP\" --frames 5 --raw x.raw",
      2, "", "valdorin-capture: x.raw: write failed: File too large\n",
@@ -275,44 +331,63 @@ const Edge EDGES[] = {
      [](const Result &) {
          EXPECT_EQ(read_file("x.webm"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      }},
-    // A signal that ends the tool takes its temporary files with it. (The shell's own word on the
-    // signal goes to /dev/null, the tool's standard error to err.txt.)
-    {"Terminated",
-     "exec 3>&2 2>/dev/null; \"$CAP\" --frames 100000000 --raw x.raw --png x.png --video x.mkv "
-     "2>&3 & "
-     "sleep 1; kill $!; wait $!",
-     128 + SIGTERM, "", "",
+// A signal that ends the tool takes its temporary files with it, SIGKILL too. (The shell's own
+// word on the signal goes to /dev/null, the tool's standard error to err.txt.)
+#define ENDED_BY(SIGNAL)                                                                           \
+    {                                                                                              \
+        "EndedBy" #SIGNAL,                                                                         \
+            "exec 3>&2 2>/dev/null; \"$CAP\" --frames 100000000 --raw x.raw --png x.png --video "  \
+            "x.mkv "                                                                               \
+            "2>&3 & sleep 1; kill -s " #SIGNAL " $!; wait $!",                                     \
+            128 + SIG##SIGNAL, "", "",                                                             \
+            [](const Result &) { EXPECT_EQ(folder_names().size(), 4u); }                           \
+    }
+    ENDED_BY(TERM),
+    ENDED_BY(HUP),
+    ENDED_BY(KILL),
+    ENDED_BY(ALRM),
+    ENDED_BY(XCPU),
+    ENDED_BY(USR1),
+    ENDED_BY(USR2),
+    ENDED_BY(VTALRM),
+    ENDED_BY(PROF),
+#undef ENDED_BY
+    {"CpuTimeLimit",
+     "exec 3>&2 2>/dev/null; (ulimit -t 1; exec \"$CAP\" --seconds 600 --video cpu.mkv 2>&3)",
+     128 + SIGKILL, "", "", [](const Result &) { EXPECT_FALSE(fs::exists("cpu.mkv")); }},
+    // A file size limit reached is a failed write like any other, not a silent death.
+    {"FileSizeLimit", "echo old >x.mkv; ulimit -f 200; \"$CAP\" --seconds 60 --video x.mkv", 2, "",
+     "valdorin-capture: x.mkv: write failed: File too large\n",
      [](const Result &) {
-         EXPECT_FALSE(fs::exists("x.raw"));
-         EXPECT_FALSE(fs::exists("x.png"));
-         EXPECT_FALSE(fs::exists("x.mkv"));
+         EXPECT_EQ(read_file("x.mkv"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      }},
-    {"FileSizeLimitSignal",
-     "echo old >x.raw; ulimit -f 100; exec 3>&2 2>/dev/null\n"
-     "\"$CAP\" --frames 5 --raw x.raw 2>&3 & wait $!",
-     128 + SIGXFSZ, "", "",
-     [](const Result &) {
-         EXPECT_EQ(read_file("x.raw"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
-     }},
-    // Not regular files: written directly, and left what they were.
-    {"RawToAFifo", "mkfifo ff && { cat ff >got.raw & \"$CAP\" --frames 2 --raw ff; wait; }", 0, "",
-     "",
+// Not regular files: written directly, and left what they were. A FIFO nobody reads yet is
+// waited for, and the wait said (the reader starts once it is, or after 10 s).
+#define THEN_READ(FIFO, INTO)                                                                      \
+    " & for i in $(seq 100); do [ -s err.txt ] && break; sleep 0.1; done; cat " FIFO " >" INTO     \
+    "; wait"
+    {"RawToAFifo", "mkfifo ff && \"$CAP\" --frames 2 --raw ff" THEN_READ("ff", "got.raw"), 0, "",
+     "valdorin-capture: ff: waiting for a program to read from this FIFO\n",
      [](const Result &) {
          EXPECT_EQ(size_of("got.raw"), 3u * 64000);
          EXPECT_TRUE(fs::is_fifo("ff"));
      }},
-    // An MP4 that cannot be gone back over is written in fragments, each with its own index.
+    // An MP4 that cannot be gone back over is written in fragments, each with its own index; it
+    // starts at 0 as the file does.
     {"VideoToAFifo",
-     "mkfifo ff.mp4 && { cat ff.mp4 >got.mp4 & \"$CAP\" --frames 2 --video ff.mp4 --size 320x240; "
-     "wait; }",
-     0, "", "",
+     "mkfifo ff.mp4 && \"$CAP\" --frames 2 --video ff.mp4 --size 320x240" THEN_READ("ff.mp4",
+                                                                                    "got.mp4"),
+     0, "", "valdorin-capture: ff.mp4: waiting for a program to read from this FIFO\n",
      [](const Result &) {
          testing_support::DecodedVideo v;
          std::string error;
          EXPECT_TRUE(testing_support::decode_video("got.mp4", v, error)) << error;
          EXPECT_EQ(v.rgb.size(), 3u);
+         ASSERT_FALSE(v.pts.empty());
+         EXPECT_EQ(v.pts[0], 0);
          EXPECT_TRUE(fs::is_fifo("ff.mp4"));
      }},
+#undef THEN_READ
     {"RawAndPngToDevNull",
      "\"$CAP\" --frames 2 --raw /dev/null && \"$CAP\" --frames 2 --png /dev/null", 0, "", "",
      [](const Result &) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
@@ -338,13 +413,27 @@ const Edge EDGES[] = {
     {"ResourceIsAFifo", "rm VALDORIN.EXE && mkfifo VALDORIN.EXE && \"$CAP\"", 1,
      "VALDORIN.EXE corrupted!\n", NOT_FOUND("not a regular file"), [](const Result &) {}},
     {"ResourceUnreadable", "chmod 000 VALDORIN.EXE && \"$CAP\"", 1, "VALDORIN.EXE corrupted!\n",
-     NOT_FOUND("Permission denied"), [](const Result &) {}, true},
+     NOT_FOUND("Permission denied"), [](const Result &) {}, Edge::NOT_ROOT},
     {"PngReadOnly", "echo old >x.png && chmod 444 x.png && \"$CAP\" --frames 1 --png x.png", 2, "",
      "valdorin-capture: x.png: Permission denied\n",
      [](const Result &) {
          EXPECT_EQ(read_file("x.png"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      },
-     true},
+     Edge::NOT_ROOT},
+    // Root replacing another user's file leaves it that user's, with its permissions.
+    {"AnotherUsersFileReplacedByRoot",
+     "echo old >x.png && chown 65534:65534 x.png && chmod 640 x.png && "
+     "\"$CAP\" --frames 1 --png x.png",
+     0, "", "",
+     [](const Result &) {
+         struct stat st;
+         ASSERT_EQ(stat("x.png", &st), 0);
+         EXPECT_EQ(st.st_uid, 65534u);
+         EXPECT_EQ(st.st_gid, 65534u);
+         EXPECT_EQ(st.st_mode & 07777, 0640u);
+         EXPECT_GT(st.st_size, 4);
+     },
+     Edge::ROOT},
 };
 
 INSTANTIATE_TEST_SUITE_P(Capture, HardEdge, testing::ValuesIn(EDGES),

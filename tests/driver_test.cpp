@@ -11,7 +11,7 @@ using Log = std::vector<std::string>;
 namespace {
 
 // The display after the intro has ended: 80 x 25 colour text, nothing on it, cursor top left,
-// the default colours back, the console library set up for that mode.
+// the default colours back.
 void expect_text_screen(const host::Machine &m)
 {
     EXPECT_EQ(m.video().mode, 3);
@@ -23,10 +23,6 @@ void expect_text_screen(const host::Machine &m)
         ASSERT_EQ(m.byte(host::Machine::TEXT_BUFFER + 2 * i), ' ') << "cell " << i;
         ASSERT_EQ(m.byte(host::Machine::TEXT_BUFFER + 2 * i + 1), 0x07) << "cell " << i;
     }
-    EXPECT_EQ(m.console().mode, 3);
-    EXPECT_EQ(m.console().rows, 25);
-    EXPECT_EQ(m.console().cols, 80);
-    EXPECT_EQ(m.console().attribute, m.console().normal);
     EXPECT_EQ(m.open_files(), 0u) << "every handle is closed when the process ends";
 }
 

@@ -20,16 +20,7 @@ const char CORRUPTED[] = "VALDORIN.EXE corrupted!\n";
 const char NO_MEMORY[] = "Not enough memory error!\n";
 const uint8_t GARBAGE = 0xCC;  // what free memory holds before the run
 
-// The headless display, also telling each mode change as it happens.
-struct Display : headless::Headless {
-    using headless::Headless::Headless;
-    std::function<void()> on_video_changed;
-    void video_changed(const host::Display &) override
-    {
-        if (on_video_changed)
-            on_video_changed();
-    }
-};
+using Display = testing_support::Watched;
 
 // The resource file's bytes, or what stands in its place.
 enum class Kind { Missing, Bytes, Directory, Unreadable, Fifo, Device };
@@ -93,7 +84,7 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
 
     // Whatever ends the run, the message comes after the return to text mode.
     size_t output_at_text_mode = std::string::npos;
-    display.on_video_changed = [&] {
+    display.on_mode_changed = [&](bool) {
         if (machine.video().mode == 3)
             output_at_text_mode = machine.output().size();
     };
@@ -116,7 +107,6 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
     EXPECT_EQ(machine.video().mode, 3);
     EXPECT_TRUE(machine.video().refresh);
     EXPECT_EQ(machine.video().dac, host::default_palette());
-    EXPECT_EQ(machine.console().mode, 3);
     EXPECT_EQ(machine.open_files(), 0u);
     EXPECT_EQ(machine.memory_blocks(), 0u);
 }

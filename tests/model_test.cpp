@@ -77,7 +77,7 @@ TEST_P(AgainstModel, FramesAndColoursMatch)
 
     testing_support::ScratchDir dir;
     dir.write("VALDORIN.EXE", file);
-    headless::Headless display(frames);
+    testing_support::Watched display(frames);
     host::Machine machine(display);
     testing_support::ModelCheck check(file);
     display.on_key_poll = [&] {

@@ -34,7 +34,7 @@ if ! cmake -S "$copy" -B "$build" -DVALDORIN_WEB=OFF -DVALDORIN_BENCHMARKS=OFF -
   exit 1
 fi
 # Run as the suite runs them: by CTest, each in a process of its own, in the build folder.
-if ! ctest --test-dir "$build" -L '^unit$' -j "$(nproc)" --output-on-failure >"$scratch/tests.log" 2>&1; then
+if ! ctest --test-dir "$build" -L '^(unit|program)$' -j "$(nproc)" --output-on-failure >"$scratch/tests.log" 2>&1; then
   grep -v '^ *\(Start\|[0-9]*/[0-9]* Test .*Passed\)' "$scratch/tests.log" | tail -n 60
   echo "paths_test: FAIL: unit tests failed in $copy"
   exit 1

@@ -25,7 +25,7 @@ TEST(Soak, AMillionFramesKeepTheScreenTheTitleExceptForStars)
     const std::vector<uint8_t> resource = testing_support::patterned_resource();
     testing_support::ScratchDir dir;
     dir.write("VALDORIN.EXE", resource);
-    headless::Headless display(FRAMES);
+    testing_support::Watched display(FRAMES);
     host::Machine machine(display);
 
     std::vector<uint8_t> history((size_t)PERIOD * STAR_BYTES);

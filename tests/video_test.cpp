@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/layout.h"
+#include "display/geometry.h"
 #include "display/redraw.h"
 #include "display/vga.h"
 #include "support/fixture.h"
@@ -74,12 +74,12 @@ std::vector<uint8_t> exact_rgb(const Screens &s, size_t k)
 }
 
 // A screen as the window draws it in a drawable of `size`: the 4:3 picture, sharp, black bars.
-std::vector<uint8_t> scaled_rgb(const Screens &s, size_t k, layout::Size size)
+std::vector<uint8_t> scaled_rgb(const Screens &s, size_t k, geometry::Size size)
 {
     std::vector<uint32_t> canvas((size_t)size.w * size.h, 0);
-    layout::Rect area = layout::picture_area(size);
+    geometry::Rect area = geometry::picture_area(size);
     redraw::Picture picture;
-    picture.resize(layout::Size{area.w, area.h});
+    picture.resize(geometry::Size{area.w, area.h});
     picture.set_colours(s.colours[k]);
     picture.draw_all(s.pixels[k].data(),
                      redraw::Target{canvas.data() + (size_t)area.y * size.w + area.x, size.w});
@@ -230,7 +230,7 @@ TEST(Video, FpsPicksTheFrameTheClockShows)
 
 struct Scaled {
     const char *args, *file, *codec;
-    layout::Size size;
+    geometry::Size size;
     double psnr;  // the least, in dB, of any frame against the window's drawing at that size
 };
 

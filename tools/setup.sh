@@ -2,6 +2,9 @@
 # setup.sh - installs the Debian packages listed in tools/packages.txt that are not installed yet.
 # A line "package command" names a package only needed when `command` is not found: npm, for
 # one, comes with some builds of Node.js and conflicts with Debian's own package there.
+#
+# Another apt at work (a second set-up, unattended upgrades) holds apt's locks: the set-up says so
+# and waits for them, up to SETUP_APT_WAIT seconds (default 900), then gives up with apt's word.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 missing=()
@@ -12,6 +15,32 @@ done < <(sed -e 's/#.*//' "$here/packages.txt" | grep -v -E '^\s*$')
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+wait_for=${SETUP_APT_WAIT:-900}
+case $wait_for in '' | *[!0-9]*) echo "setup: SETUP_APT_WAIT must be whole seconds" >&2; exit 2 ;; esac
+deadline=$((SECONDS + wait_for))
+
+# apt-get waits for dpkg's lock itself when given a time; the lock on the package lists, which
+# `apt-get update` takes, it does not wait for: that run is tried again while the lock is held.
+apt() {
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$((deadline - SECONDS))" "$@"
+}
+update() {
+  local said="" out status
+  while :; do
+    status=0
+    out=$(apt -q update 2>&1) || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' <<<"$out" || [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "$out"
+      return "$status"
+    fi
+    if [ -z "$said" ]; then
+      echo "setup: another apt holds its lock; waiting up to $((deadline - SECONDS)) s for it"
+      said=1
+    fi
+    sleep 2
+  done
+}
+
 echo "setup: installing ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+update
+apt install -y -q --no-install-recommends "${missing[@]}"

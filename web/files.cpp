@@ -1,10 +1,15 @@
 // files.cpp - os/files.h in the web page: its file system is the one file in resource.h, opened
 // as a read-only stream over memory.
+//
+// Not fmemopen: DOS lets a program seek past a file's end and read nothing there, where fmemopen
+// refuses the seek (EINVAL) and leaves the position where it was, so the intro would read a short
+// dropped file's first bytes as its pictures.
 #include "../os/files.h"
 
 #include <errno.h>
 #include <string.h>
 
+#include "../host/resource.h"
 #include "resource.h"
 
 namespace os {
@@ -55,7 +60,7 @@ int close(void *cookie)
 
 FILE *open_regular_file(const char *path)
 {
-    if (strcmp(path, resource::NAME) != 0) {
+    if (strcmp(path, host::RESOURCE_NAME) != 0) {
         errno = ENOENT;
         return nullptr;
     }

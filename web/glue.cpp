@@ -1,13 +1,18 @@
 // glue.cpp - the page's script as the wasm side calls it: one line of JavaScript a call.
 #include <emscripten.h>
 
+#include "../display/vga.h"
 #include "page.h"
 
 EM_JS(double, page_now, (), { return performance.now(); });
 EM_ASYNC_JS(void, page_wait_until, (double ms), { await Page.waitUntil(ms); });
+// The frame's pixels, four bytes each.
+static const size_t FRAME_RGBA_BYTES = vga::FRAME_BYTES * 4;
 EM_JS(void, page_present,
-      (const uint32_t *pixels, const uint16_t *runs, size_t count, double tick, double ms), {
-          Page.present(HEAPU8.subarray(pixels, pixels + 256000),
+      (const uint32_t *pixels, const uint16_t *runs, size_t count, size_t bytes, double tick,
+       double ms),
+      {
+          Page.present(HEAPU8.subarray(pixels, pixels + bytes),
                        HEAPU16.subarray(runs >> 1, (runs >> 1) + 4 * count), tick, ms);
       });
 EM_JS(void, page_present_black, (), { Page.presentBlack(); });
@@ -27,7 +32,7 @@ void wait_until(double ms)
 
 void present(const uint32_t *pixels, const uint16_t *runs, size_t count, double tick, double ms)
 {
-    page_present(pixels, runs, count, tick, ms);
+    page_present(pixels, runs, count, FRAME_RGBA_BYTES, tick, ms);
 }
 
 void present_black()

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "../display/layout.h"
+#include "../display/geometry.h"
+#include "../display/keys.h"
 #include "../host/loader.h"
 #include "../resources/fit.h"
-#include "frontend.h"
 #include "resource.h"
+#include "sink.h"
 #include "textscreen.h"
 
 // Everything the last run wrote to standard output.
@@ -40,10 +41,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *valdorin_resource_unfit()
 // a promise, settled when the run ends.
 extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_run()
 {
-    web::Page page;
-    host::Machine machine(page);
+    web::Sink sink;
+    host::Machine machine(sink);
     int status = host::run_intro(machine);
-    last_output = machine.output();
+    sink.say(machine.output());  // the text screen shows what the program printed
+    last_output = sink.said;
     return status;
 }
 
@@ -73,10 +75,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *valdorin_text_screen(const char *foo
 extern "C" EMSCRIPTEN_KEEPALIVE const int *valdorin_layout(int w, int h)
 {
     static int out[6];
-    layout::Rect area = layout::picture_area(layout::Size{w, h});
-    layout::Size k = layout::prescale(area);
+    geometry::Rect area = geometry::picture_area(geometry::Size{w, h});
+    geometry::Size k = geometry::prescale(area);
     int values[6] = {area.x, area.y, area.w, area.h, k.w, k.h};
     for (int i = 0; i < 6; i++)
         out[i] = values[i];
     return out;
+}
+
+// Where the page's script writes a key's KeyboardEvent.code (ASCII, NUL-terminated) before it
+// calls valdorin_key: a call with a string on the stack would not return while the program is
+// suspended in a retrace wait, which is when keys come.
+static char key_code[32];
+
+extern "C" EMSCRIPTEN_KEEPALIVE char *valdorin_key_code()
+{
+    return key_code;
+}
+
+// What a press of the key named in key_code does, as keys::classify rules for every platform: 0
+// nothing, 1 it reaches the intro (and ends the run), 2 it toggles full screen. `typed`: the
+// press types a character.
+extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_key(int alt, int repeat, int typed)
+{
+    key_code[sizeof key_code - 1] = '\0';
+    keys::Key key{keys::usage_of(key_code), alt != 0, repeat != 0, typed != 0};
+    switch (keys::classify(key)) {
+    case keys::Press::Key:
+        return 1;
+    case keys::Press::ToggleFullScreen:
+        return 2;
+    case keys::Press::Ignored:
+        break;
+    }
+    return 0;
 }

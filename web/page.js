@@ -12,6 +12,7 @@ var Page = (function () {
     var FRAME_W = 320, FRAME_H = 200;
     var MAX_FILE = 1024 * 1024;
     var RUN_AGAIN = 'Press Enter, or click or tap, to run VALDORIN again.';
+    var TAP_AGAIN = 'Tap to run VALDORIN again.';  // where the pointer is a finger
     var LOG_LENGTH = 1 << 15;  // tick log entries kept for a run: over seven minutes
     var HINT_MS = 4000;        // how long the hint stays after a run starts or the pointer moves
     var DOUBLE_TAP_MS = 300;   // a second tap within this is a double tap, not two taps
@@ -29,23 +30,26 @@ var Page = (function () {
 
     var state = 'starting';  // then 'running' and 'text' by turns, or 'failed' for good
     var key = false;         // a key or a tap has come since this run began
-    var down = new Set();    // the keys held now, by code
-    var heldAtStart = new Set();  // keys down when this run began: their repeats do not end it
     var pressOnText = false; // the pointer went down on the text screen: its click runs again
     var lastPointer = '';    // the kind of the last pointer that went down: mouse, touch or pen
+    var lastInput = '';      // that kind, or 'key' when a key was pressed since
     var tapTimer = 0;        // a tap waiting to see whether a second one makes it a double tap
     var hintTimer = 0;
     var dropped = null;      // the bytes of a dropped file, to be the next run's VALDORIN.EXE
     var resource = null;     // the bytes of the file each run reads once one was dropped
     var resourceName = '';   // its name; '' for the built-in file
     var droppedName = '';
-    var unfit = '';          // why that file cannot be the intro's file, or ''
     var image = null;        // the program's memory as loaded: each run starts from it, as DOS
                              // loads a program afresh for each run
     var notice = '';         // a line for the text screen: why a dropped file was not taken
     var pixels = null;       // an ImageData over the wasm side's pixels
     var area = null;         // the layout in device pixels: x, y, w, h, then the prescale
     var frames = 0, runs = 0, log = [];
+    // The browser's zoom, as far as a page can tell it: the device pixels a CSS pixel covers, to
+    // what they were at zoom 1. Zooming changes that ratio and keeps the viewport's size in device
+    // pixels; another screen (or a phone's emulation) changes both, and is no zoom.
+    var unzoomedRatio = window.devicePixelRatio || 1;
+    var lastRatio = unzoomedRatio, lastW = 0, lastH = 0;
 
     status.textContent = 'VALDORIN is starting.';
 
@@ -77,6 +81,13 @@ var Page = (function () {
         var ratio = window.devicePixelRatio || 1;
         var w = Math.max(1, Math.round(window.innerWidth * ratio));
         var h = Math.max(1, Math.round(window.innerHeight * ratio));
+        var slack = Math.max(2, Math.ceil(ratio));  // the viewport is whole CSS pixels
+        if (ratio !== lastRatio && lastW && (Math.abs(w - lastW) > slack ||
+                                             Math.abs(h - lastH) > slack))
+            unzoomedRatio *= ratio / lastRatio;
+        lastRatio = ratio;
+        lastW = w;
+        lastH = h;
         var at = Module._valdorin_layout(w, h) >> 2;
         area = Array.prototype.slice.call(HEAP32, at, at + 6);
         screen.style.left = area[0] / ratio + 'px';
@@ -93,15 +104,21 @@ var Page = (function () {
 
     // 25 lines of 80 columns filling the 4:3 area, as the text mode fills the monitor. Where that
     // makes the letters too small to read (a phone upright), the lines fill the viewport's width at
-    // a readable size instead, wrapped at spaces where they do not fit.
+    // a readable size instead, wrapped at spaces where they do not fit. Zoomed in (Ctrl+Plus), the
+    // letters grow with the zoom as any page's text does, and the lines wrap as they must: the
+    // viewport, in CSS pixels, shrinks by as much as the zoom grows, and letters that only filled
+    // it would stay the size they were.
     function fitText(ratio) {
         var lineHeight = area[3] / ratio / 25;
-        var narrow = lineHeight * 0.85 < MIN_LETTER_PX;
+        var zoom = Math.max(1, ratio / unzoomedRatio);
+        var letters = lineHeight * 0.85 * zoom;
+        var narrow = lineHeight * 0.85 < MIN_LETTER_PX || zoom > 1.01;
         text.classList.toggle('narrow', narrow);
         text.style.transform = 'none';
         if (narrow) {
             text.style.left = text.style.top = text.style.width = text.style.height = '';
-            text.style.fontSize = text.style.lineHeight = '';
+            text.style.lineHeight = '';
+            text.style.fontSize = zoom > 1.01 && letters > MIN_LETTER_PX ? letters + 'px' : '';
             return;
         }
         text.style.left = area[0] / ratio + 'px';
@@ -168,34 +185,22 @@ var Page = (function () {
 
     // ---- Keys and taps --------------------------------------------------------------------------
 
-    // Keys that put something in the PC's keyboard buffer besides the ones that type a character.
-    // Clear is the keypad's 5 with Num Lock off.
-    var EXTENDED = ['Enter', 'Escape', 'Backspace', 'Tab', 'Insert', 'Delete', 'Home', 'End',
-                    'PageUp', 'PageDown', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
-                    'Clear'];
-
-    // Whether a key press reaches the intro: a character, or an extended key (the F-keys but F11,
-    // which is the browser's own full screen). Shift, Ctrl, Alt, the lock keys and the like only
-    // change the keyboard's state; dead keys wait for the next key.
-    function reachesIntro(e) {
-        if (Array.from(e.key).length === 1)
-            return true;
-        if (/^F([1-9]|1[0-9]|2[0-4])$/.test(e.key))
-            return e.key !== 'F11';
-        return EXTENDED.indexOf(e.key) >= 0;
-    }
-
-    // A run ends on a new press only: a key still held from before the run began (the Enter that
-    // started it) does not end it by repeating, until it is let go and pressed again.
+    // Which presses reach the intro is the wasm side's rule (keys::classify, the window's too),
+    // asked with the key's code: 1 for a key that reaches it, 2 for Alt+Enter. A repeat never
+    // does, so a key still held from before the run began (the Enter that started it) does not
+    // end it until it is let go and pressed again. F11 stays the browser's own full screen.
     window.addEventListener('keydown', function (e) {
-        down.add(e.code);
-        if (e.altKey && e.key === 'Enter') {
+        lastInput = 'key';
+        if ((state !== 'running' && state !== 'text') || e.code === 'F11')
+            return;
+        var typed = Array.from(e.key).length === 1;
+        stringToUTF8(e.code, Module._valdorin_key_code(), 32);
+        var press = Module._valdorin_key(e.altKey, e.repeat, typed);
+        if (press === 2) {
             e.preventDefault();
-            if (!e.repeat)
-                toggleFullScreen();
-        } else if (state === 'running' && reachesIntro(e)) {
-            if (!e.repeat || !heldAtStart.has(e.code))
-                key = true;
+            toggleFullScreen();
+        } else if (state === 'running' && press === 1) {
+            key = true;
             // The browser's own keys (Ctrl+R, F5, ...) still do their work.
             if (!e.ctrlKey && !e.metaKey && !/^F\d/.test(e.key))
                 e.preventDefault();
@@ -204,21 +209,13 @@ var Page = (function () {
             start();
         }
     });
-    window.addEventListener('keyup', function (e) {
-        down.delete(e.code);
-        heldAtStart.delete(e.code);
-    });
-    window.addEventListener('blur', function () {
-        down.clear();  // the keys let go meanwhile send their keyup elsewhere
-        heldAtStart.clear();
-    });
 
     // A tap is a key (a phone has no keyboard), and at the text screen it runs the intro again; a
     // double tap toggles full screen and does nothing else, so a tap waits a moment to see whether
     // a second follows. A mouse button is not a key, so a double click can toggle full screen; a
     // click that began on the text screen runs the intro again.
     window.addEventListener('pointerdown', function (e) {
-        lastPointer = e.pointerType;
+        lastPointer = lastInput = e.pointerType;
         pressOnText = state === 'text' && e.pointerType !== 'touch';
     });
     window.addEventListener('pointerup', function (e) {
@@ -301,26 +298,34 @@ var Page = (function () {
         if (state === 'running')
             key = true;
         else if (state === 'text')
-            showText();
+            showText(true);
     }
 
     // ---- Runs -----------------------------------------------------------------------------------
 
     function start() {
         HEAPU8.set(image);
-        var fresh = dropped !== null;
-        if (fresh) {
+        if (dropped !== null) {
+            // A file that cannot be the intro's would only show a black screen: it is not run,
+            // and the reason is on the text screen at once. The runs keep the file they had.
+            HEAPU8.set(dropped, Module._valdorin_resource(dropped.length));
+            var unfit = ccall('valdorin_resource_unfit', 'string', [], []);
+            if (unfit) {
+                notice = 'Not run: the dropped file ' + quoted(droppedName) +
+                         ' cannot be the intro\'s file: ' + unfit + '.';
+                dropped = null;
+                showText(true);
+                return;
+            }
             resource = dropped;
             resourceName = droppedName;
             dropped = null;
+            HEAPU8.set(image);
         }
         if (resource)
             HEAPU8.set(resource, Module._valdorin_resource(resource.length));
-        if (fresh)
-            unfit = ccall('valdorin_resource_unfit', 'string', [], []);
         state = 'running';
         key = false;
-        heldAtStart = new Set(down);
         notice = '';
         runs++;
         log = [];
@@ -344,27 +349,28 @@ var Page = (function () {
         });
     }
 
-    // The PC's text screen, below what the program printed: which dropped file the run read and
-    // whether it can be the intro's file at all, why a dropped file was not taken, how to run
-    // again. Its rows go into a live region, so that a screen reader says the run has ended and
+    // The PC's text screen, below what the program printed: which dropped file the run read, why
+    // a dropped file was not taken, how to run again. Its rows go into a live region, so that a
+    // screen reader says the run has ended (or that a dropped file was not run, `refused`) and
     // reads them; the empty rows are left out of what it reads.
-    function showText() {
+    function showText(refused) {
         state = 'text';
         hideHint(true);
         var footer = [];
-        if (resourceName) {
+        if (resourceName)
             footer.push('The dropped file ' + quoted(resourceName) +
                         ' was VALDORIN.EXE for this run.');
-            if (unfit)
-                footer.push('It cannot be the intro\'s file: ' + unfit + '.');
-        }
         if (notice)
             footer.push(notice);
-        footer.push(RUN_AGAIN);
+        // A finger was the last thing used, or nothing was and the screen is a touch screen.
+        var touch = lastInput === 'touch' || lastInput === '' && window.matchMedia &&
+                    window.matchMedia('(pointer: coarse)').matches;
+        footer.push(touch ? TAP_AGAIN : RUN_AGAIN);
         var rows = ccall('valdorin_text_screen', 'string', ['string'], [footer.join('\n')]);
         var said = document.createElement('p');
         said.className = 'unseen';
-        said.textContent = 'VALDORIN has ended. The screen reads:';
+        said.textContent = refused ? 'A dropped file was not run. The screen reads:'
+                                   : 'VALDORIN has ended. The screen reads:';
         var children = [said];
         rows.split('\n').forEach(function (row) {
             var line = document.createElement('div');

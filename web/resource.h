@@ -10,13 +10,13 @@
 
 namespace resource {
 
-// The name the file answers to; any other name is a missing file.
-constexpr const char *NAME = "VALDORIN.EXE";
+// The name the file answers to (any other name is a missing file) is host::RESOURCE_NAME.
 
 // Its bytes: the built-in file until replaced. A run reads them through os::open_regular_file.
 std::vector<uint8_t> &bytes();
 
-// The VALDORIN.EXE of the build, compiled into the page (builtin.cpp, written by embed.cmake).
+// The VALDORIN.EXE of the build, compiled into the page (builtin.cpp, written by
+// cmake/embed.cmake).
 extern const uint8_t BUILTIN[];
 extern const size_t BUILTIN_SIZE;
 

@@ -40,31 +40,33 @@ TEST(Retrace, PollsAlternateAndTheBeginningOneCarriesTheEdge)
     EXPECT_EQ(again.deadline, 9000000000 + ticks::offset_of(1));
 }
 
-// The core's own retrace wait on a stand-in PC whose status port answers as the frontends' do.
-class PolledDisplay : public host::Frontend {
+// The core's own retrace wait on a stand-in PC whose sink's clock stands still: the driver reads
+// it once a poll.
+class StillClock : public present::Sink {
 public:
-    uint8_t status_port(const host::Display &) override
+    int64_t now() override
     {
         polls++;
-        present::Poll p = retrace.poll(0);
-        ticks += p.retrace;
-        return p.status;
+        return 0;
     }
-    bool key_waiting() override { return false; }
+    void wait_until(int64_t) override { ticks++; }
+    void draw(const vga::Display &, const std::vector<present::Run> &, bool, int64_t) override {}
+    void black() override {}
+    bool poll_key(keys::Key &) override { return false; }
+    void say(const std::string &) override {}
 
-    present::Retrace retrace;
     int polls = 0, ticks = 0;
 };
 
 TEST(Retrace, EachRetraceWaitOfTheCoreTakesExactlyOneTick)
 {
-    PolledDisplay display;
-    host::Machine machine(display);
+    StillClock clock;
+    host::Machine machine(clock);
     machine.attach();
     for (int wait = 1; wait <= 5; wait++) {
         vertretr();
-        EXPECT_EQ(display.ticks, wait);
-        EXPECT_EQ(display.polls, 2 * wait);  // never a poll loop that spins
+        EXPECT_EQ(clock.ticks, wait);
+        EXPECT_EQ(clock.polls, 2 * wait);  // never a poll loop that spins
     }
 }
 
@@ -84,29 +86,32 @@ TEST(Shown, DrawsEachStateOnceAndEverythingAfterNewColours)
     Screen s;
     present::Shown shown;
     std::vector<present::Run> runs;
+    present::Shown whole_only;
     struct Step {
         const char *what;
         vga::Display display;
         Draw want;
+        Draw want_whole_only;  // for a screen that takes every picture whole
     };
     vga::Palette other{};
     other[5] = {63, 0, 0};
     const vga::Display text{3, true, s.frame.data(), &s.dac};
     const vga::Display newer{0x13, true, s.frame.data(), &other};
     const Step steps[] = {
-        {"text mode", text, Draw::Nothing},
-        {"refresh off", s.display(false), Draw::Black},
-        {"still off", s.display(false), Draw::Nothing},
-        {"the first picture", s.display(), Draw::Whole},
-        {"the same picture", s.display(), Draw::Nothing},
-        {"new colours", newer, Draw::Whole},
-        {"the same again", newer, Draw::Nothing},
-        {"black again", s.display(false), Draw::Black},
-        {"the picture after black", s.display(), Draw::Whole},
+        {"text mode", text, Draw::Nothing, Draw::Nothing},
+        {"refresh off", s.display(false), Draw::Black, Draw::Black},
+        {"still off", s.display(false), Draw::Nothing, Draw::Nothing},
+        {"the first picture", s.display(), Draw::Whole, Draw::Whole},
+        {"the same picture", s.display(), Draw::Nothing, Draw::Whole},
+        {"new colours", newer, Draw::Whole, Draw::Whole},
+        {"the same again", newer, Draw::Nothing, Draw::Whole},
+        {"black again", s.display(false), Draw::Black, Draw::Black},
+        {"the picture after black", s.display(), Draw::Whole, Draw::Whole},
     };
     for (const Step &step : steps) {
         EXPECT_EQ(shown.update(step.display, runs), step.want) << step.what;
         EXPECT_TRUE(runs.empty()) << step.what;
+        EXPECT_EQ(whole_only.update_whole(step.display), step.want_whole_only) << step.what;
     }
     shown.forget();
     EXPECT_EQ(shown.update(s.display(), runs), Draw::Whole) << "after the screen lost it";

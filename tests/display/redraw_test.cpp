@@ -6,8 +6,8 @@
 
 #include "display/redraw.h"
 
-using layout::Rect;
-using layout::Size;
+using geometry::Rect;
+using geometry::Size;
 
 namespace {
 
@@ -41,7 +41,7 @@ std::array<uint32_t, 256> colours()
 // harder ways: runs ending on the frame's edges, pixels in the corners, blocks of rows.
 class Frames {
 public:
-    explicit Frames(unsigned seed) : rng_(seed), frame_(layout::FRAME_W * layout::FRAME_H)
+    explicit Frames(unsigned seed) : rng_(seed), frame_(geometry::FRAME_W * geometry::FRAME_H)
     {
         for (uint8_t &p : frame_)
             p = (uint8_t)rng_();
@@ -55,17 +55,17 @@ public:
             break;
         case 1:  // stars: single pixels
             for (int i = 0; i < 200; i++)
-                set(pick(layout::FRAME_W), pick(layout::FRAME_H));
+                set(pick(geometry::FRAME_W), pick(geometry::FRAME_H));
             break;
         case 2:  // the four corners and the edges' middles
-            for (int x : {0, layout::FRAME_W / 2, layout::FRAME_W - 1})
-                for (int y : {0, layout::FRAME_H / 2, layout::FRAME_H - 1})
+            for (int x : {0, geometry::FRAME_W / 2, geometry::FRAME_W - 1})
+                for (int y : {0, geometry::FRAME_H / 2, geometry::FRAME_H - 1})
                     set(x, y);
             break;
         case 3:  // runs of every length, some reaching the right edge, with gaps inside
             for (int i = 0; i < 40; i++) {
-                int y = pick(layout::FRAME_H), len = 1 + pick(30);
-                int x = i % 4 == 0 ? layout::FRAME_W - len : pick(layout::FRAME_W - len);
+                int y = pick(geometry::FRAME_H), len = 1 + pick(30);
+                int x = i % 4 == 0 ? geometry::FRAME_W - len : pick(geometry::FRAME_W - len);
                 for (int k = 0; k < len; k += 1 + pick(12))
                     set(x + k, y);
                 set(x + len - 1, y);
@@ -73,8 +73,8 @@ public:
             break;
         case 4: {  // a block of rows, down to the bottom now and then
             int h = 1 + pick(8);
-            int y = step % 4 == 0 ? layout::FRAME_H - h : pick(layout::FRAME_H - h);
-            int w = 1 + pick(60), x = pick(layout::FRAME_W - w);
+            int y = step % 4 == 0 ? geometry::FRAME_H - h : pick(geometry::FRAME_H - h);
+            int w = 1 + pick(60), x = pick(geometry::FRAME_W - w);
             for (int j = y; j < y + h; j++)
                 for (int i = x; i < x + w; i++)
                     set(i, j);
@@ -82,11 +82,11 @@ public:
         }
         case 5: {  // a whole row and a whole column, the last ones now and then
             bool last = step % 4 == 1;
-            int row = last ? layout::FRAME_H - 1 : pick(layout::FRAME_H);
-            int column = last ? layout::FRAME_W - 1 : pick(layout::FRAME_W);
-            for (int i = 0; i < layout::FRAME_W; i++)
+            int row = last ? geometry::FRAME_H - 1 : pick(geometry::FRAME_H);
+            int column = last ? geometry::FRAME_W - 1 : pick(geometry::FRAME_W);
+            for (int i = 0; i < geometry::FRAME_W; i++)
                 set(i, row);
-            for (int j = 0; j < layout::FRAME_H; j++)
+            for (int j = 0; j < geometry::FRAME_H; j++)
                 set(column, j);
             break;
         }
@@ -97,7 +97,7 @@ private:
     int pick(int n) { return (int)(rng_() % (unsigned)n); }
     void set(int x, int y)
     {
-        uint8_t &p = frame_[(size_t)y * layout::FRAME_W + x];
+        uint8_t &p = frame_[(size_t)y * geometry::FRAME_W + x];
         p = (uint8_t)(p + 1 + pick(255));  // always a different index
     }
 

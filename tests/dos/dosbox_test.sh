@@ -123,6 +123,11 @@ shots() {
   find "$work/captures" -name '*.png' | wc -l
 }
 
+# Whether the PNG `$1` is whole: its last 12 bytes are the empty IEND chunk that ends every PNG.
+png_whole() {
+  [ "$(tail -c 12 "$1" | od -An -tx1 | tr -d ' \n')" = 0000000049454e44ae426082 ]
+}
+
 # The screenshot `$1` against the headless run's frames; the checker's line goes to check.txt.
 is_headless_frame() {
   (cd "$work/headless" && "$capture" --frames "$HEADLESS_FRAMES" --raw - 2>/dev/null) |
@@ -145,10 +150,15 @@ watch_title() {
       [ "$(shots)" -eq "$before" ] || break
       sleep 0.2
     done
-    [ "$(shots)" -gt "$before" ] || continue  # keys sent before DOSBox takes them are lost
+    if [ "$(shots)" -eq "$before" ]; then
+      # Keys sent before DOSBox takes them are lost.
+      echo "no screenshot within 3 s of Ctrl+F5; pressing it again"
+      continue
+    fi
     taken=$((taken + 1))
     shot=$(ls -t "$work/captures"/*.png | head -n 1)
-    sleep 0.5  # DOSBox writes the file as it appears
+    # DOSBox writes the file as it appears; it is whole once it ends with its IEND chunk.
+    wait_for 10 "screenshot $taken written whole" png_whole "$shot"
     status=0
     is_headless_frame "$shot" || status=$?
     if [ $status -eq 0 ]; then
@@ -165,6 +175,7 @@ watch_title() {
       echo "screenshot $taken: $(cat "$work/check.txt")"
     else
       [ $seen -eq 0 ] || fail "screenshot $taken, taken after the title showed: $(cat "$work/check.txt")"
+      echo "screenshot $taken: not the title yet; another in 0.5 s"
       sleep 0.5
     fi
   done
@@ -175,7 +186,9 @@ press_until() {
   local key=$1
   shift
   # A key press that arrives while DOSBox is busy can be lost; another one does no harm.
-  for _ in $(seq 6); do
+  local presses
+  for presses in $(seq 6); do
+    [ "$presses" -eq 1 ] || echo "nothing ended within 10 s of $key; pressing it again"
     press "$key"
     for _ in $(seq 50); do
       "$@" && return 0

@@ -1,9 +1,10 @@
-// keys_test.cpp - which presses in the window reach the intro as a waiting key.
+// keys_test.cpp - which presses in the window reach the intro as a waiting key: the key table
+// asked with SDL's scancodes, which are the keys' HID usages.
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
 
-#include "sdl/keys.h"
+#include "display/keys.h"
 
 using keys::Press;
 
@@ -39,7 +40,7 @@ static const KeyCase CASES[] = {
     {"shifted letter", SDL_SCANCODE_A, KMOD_LSHIFT, false, Press::Key},
     {"ctrl+c", SDL_SCANCODE_C, KMOD_LCTRL, false, Press::Key},
     {"alt+letter", SDL_SCANCODE_X, KMOD_LALT, false, Press::Key},
-    {"held letter", SDL_SCANCODE_A, KMOD_NONE, true, Press::Key},
+    {"held letter", SDL_SCANCODE_A, KMOD_NONE, true, Press::Ignored},
     {"left shift", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, false, Press::Ignored},
     {"right shift", SDL_SCANCODE_RSHIFT, KMOD_RSHIFT, false, Press::Ignored},
     {"left ctrl", SDL_SCANCODE_LCTRL, KMOD_LCTRL, false, Press::Ignored},
@@ -71,7 +72,8 @@ class Classify : public testing::TestWithParam<KeyCase> {};
 TEST_P(Classify, AsThePcKeyboardDelivers)
 {
     const KeyCase &c = GetParam();
-    EXPECT_EQ(keys::classify(c.code, c.mods, c.repeat), c.want);
+    keys::Key key{(uint16_t)c.code, (c.mods & KMOD_ALT) != 0, c.repeat, false};
+    EXPECT_EQ(keys::classify(key), c.want);
 }
 
 static std::string case_name(const testing::TestParamInfo<KeyCase> &info)

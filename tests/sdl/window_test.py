@@ -2,7 +2,8 @@
 """window_test.py - valdorin's window on a private Xvfb: what it shows, which keys end it, closing.
 
 usage: window_test.py CHECK --valdorin PATH --capture PATH --resource PATH
-CHECK is one of: no-display, depth-8, title, title-16, keys, close, signals, no-resource, edges, wayland.
+CHECK is one of: no-display, answers, depth-8, title, title-16, fullscreen, fullscreen-bare, icon,
+keys, close, signals, no-resource, edges, wayland.
 Each starts its own X server (none for no-display) and stops everything it started, whatever
 happens.
 """
@@ -10,6 +11,7 @@ import argparse
 import array
 import ctypes
 import os
+import re
 import shutil
 import signal
 import struct
@@ -295,37 +297,83 @@ def compare_title(session, geom, pixels, palette, row_step, stars_too=False, sho
     return compared, bad
 
 
-def check_whole_frame(session, run, args, palette, geom, what):
-    """With the run stopped, the whole picture, stars included, is the frame the headless PC has
-    after as many passes as the clock's last presented tick says (or a pass either side): so the
-    changes of every frame before it reached the window whole, to their last row and column."""
-    frames_dir = tempfile.mkdtemp(prefix="valdorin-frames-")
+# The system calls a thread sleeps in until a moment on the clock, by machine: nanosleep and
+# clock_nanosleep, which os::wait_until comes down to.
+SLEEP_CALLS = {"x86_64": (35, 230), "aarch64": (101, 115)}
+
+
+def all_stopped(pid):
+    """Whether every thread of the process has stopped on its SIGSTOP."""
     try:
-        for attempt in range(3):
-            time.sleep(0.5)
-            run.proc.send_signal(signal.SIGSTOP)
-            try:
-                time.sleep(0.1)  # a present under way when it stopped has reached the server
-                tick = run.presents()[-1][0]
-                shot = Screenshot(session.fbdir)
-            finally:
-                run.proc.send_signal(signal.SIGCONT)
-            shutil.copy(args.resource, os.path.join(frames_dir, "VALDORIN.EXE"))
-            subprocess.run([args.capture, "--frames", str(tick + 2), "--raw", "frames.raw"],
-                           cwd=frames_dir, check=True, stdout=subprocess.DEVNULL, timeout=60)
-            with open(os.path.join(frames_dir, "frames.raw"), "rb") as f:
-                raw = f.read()
-            size = FRAME_W * FRAME_H
-            for n in range(max(0, tick - 3), tick + 3):
-                frame = raw[n * size:(n + 1) * size]
-                compared, bad = compare_title(session, geom, frame, palette, 3, stars_too=True,
-                                              shot=shot, stop_at_first=True)
-                if not bad:
-                    return
-        raise Failure("%s: the picture at tick %d is none of frames %d to %d of the headless run"
-                      % (what, tick, max(0, tick - 3), tick + 2))
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+                if f.read().rpartition(")")[2].split()[0] not in ("T", "t"):
+                    return False
+    except FileNotFoundError:
+        return False  # a thread came or went while we looked
+    return True
+
+
+def stop_between_frames(run):
+    """Stops the run while its main thread sleeps until its next frame is due. SDL waits for the X
+    server at each present, and the pacing log gets its line before the sleep: so every frame
+    presented is then on the screen, and the last line of the log names the last of them. A stop
+    that lands elsewhere (in a present, or reading events) is undone, and the next comes after the
+    next frame presented; the log says how many it took."""
+    machine = os.uname().machine
+    check(machine in SLEEP_CALLS, "the system calls a sleep comes down to on %s are not known "
+          "here: add them to SLEEP_CALLS" % machine)
+    deadline = time.monotonic() + PATIENCE
+    stops = 0
+    while True:
+        presented = len(run.presents())
+        run.proc.send_signal(signal.SIGSTOP)
+        stops += 1
+        check(xserver.wait_for(lambda: all_stopped(run.proc.pid), PATIENCE),
+              "the run did not stop within %d s of its SIGSTOP" % PATIENCE)
+        with open("/proc/%d/syscall" % run.proc.pid) as f:
+            call = f.read().split()[0]
+        if call.isdigit() and int(call) in SLEEP_CALLS[machine]:
+            if stops > 1:
+                print("stopped the run %d times before one stop found it between frames" % stops)
+            return
+        run.proc.send_signal(signal.SIGCONT)
+        check(time.monotonic() < deadline, "in %d stops over %d s the run was never found "
+              "sleeping between frames" % (stops, PATIENCE))
+        check(xserver.wait_for(lambda: len(run.presents()) > presented, PATIENCE),
+              "no frame presented within %d s" % PATIENCE)
+
+
+def check_whole_frame(session, run, args, palette, geom, what):
+    """With the run stopped between frames, the whole picture, stars included, is the frame the
+    headless PC has after as many passes as the clock's last presented tick says (or a pass
+    either side): so the changes of every frame before it reached the window whole, to their last
+    row and column."""
+    # Half a second of frames first, so that the stars have moved on from the title's.
+    shown = len(run.presents())
+    check(xserver.wait_for(lambda: len(run.presents()) >= shown + 35, PATIENCE),
+          "%s: not 35 frames presented within %d s" % (what, PATIENCE))
+    stop_between_frames(run)
+    try:
+        tick = run.presents()[-1][0]
+        shot = Screenshot(session.fbdir)
     finally:
-        shutil.rmtree(frames_dir, ignore_errors=True)
+        run.proc.send_signal(signal.SIGCONT)
+    with tempfile.TemporaryDirectory(prefix="valdorin-frames-") as frames_dir:
+        shutil.copy(args.resource, os.path.join(frames_dir, "VALDORIN.EXE"))
+        subprocess.run([args.capture, "--frames", str(tick + 2), "--raw", "frames.raw"],
+                       cwd=frames_dir, check=True, stdout=subprocess.DEVNULL, timeout=60)
+        with open(os.path.join(frames_dir, "frames.raw"), "rb") as f:
+            raw = f.read()
+    size = FRAME_W * FRAME_H
+    for n in range(max(0, tick - 3), tick + 3):
+        frame = raw[n * size:(n + 1) * size]
+        compared, bad = compare_title(session, geom, frame, palette, 3, stars_too=True, shot=shot,
+                                      stop_at_first=True)
+        if not bad:
+            return
+    raise Failure("%s: the picture at tick %d is none of frames %d to %d of the headless run"
+                  % (what, tick, max(0, tick - 3), tick + 2))
 
 
 def check_title_shown(session, run, pixels, palette, what, row_step=3, geom=None):
@@ -365,9 +413,13 @@ def check_title(args):
             check_whole_frame(session, run, args, palette, geom, "default window")
 
             # Modifiers alone, lock keys and Alt+Enter put nothing in the keyboard buffer.
+            # The run reads its events before each frame: five frames after the keys have
+            # reached the server, it has taken them all.
             press(session, run.window, "Shift_L", "Control_L", "Alt_L", "Super_L", "Caps_Lock",
                   "Caps_Lock", "Num_Lock", "Num_Lock", "ISO_Level3_Shift", "alt+Return")
-            time.sleep(1.0)
+            pressed = len(run.presents())
+            xserver.wait_for(lambda: len(run.presents()) >= pressed + 5 or not run.running(),
+                             PATIENCE)
             check(run.running(), "a modifier-only press or Alt+Enter ended the run")
 
             # Any size: a 4:3 picture between black bars.
@@ -431,6 +483,38 @@ def check_fullscreen(args):
             run.close()
 
 
+def check_fullscreen_bare(args):
+    # SDL asks a window manager for full screen; the bare X server has none, and --fullscreen
+    # then gives the window it would have had, as the README and the manual page say.
+    with xserver.Session() as session:
+        def body(run):
+            time.sleep(1.0)  # long enough for a full-screen request to have been answered
+            w, h = geometry(session, run.window)[2:]
+            check((w, h) != xserver.SCREEN, "--fullscreen without a window manager filled the "
+                  "screen: the documents need a word less")
+            said = "%d x %d" % (w, h)
+            for doc in args.docs:
+                if doc.endswith(".6"):
+                    text = subprocess.run(["mandoc", "-T", "ascii", "-O", "width=500", doc],
+                                          capture_output=True, text=True, check=True).stdout
+                    text = re.sub(".\b", "", text)
+                else:
+                    with open(doc, encoding="utf-8") as f:
+                        text = f.read().replace("\u00d7", "x")
+                text = " ".join(text.split())
+                check(re.search(r"without a window manager[^.]*\b%s\b" % said, text),
+                      "%s does not say that --fullscreen without a window manager gives a %s "
+                      "window" % (os.path.basename(doc), said))
+            press(session, run.window, "alt+Return")
+            time.sleep(1.0)
+            check(geometry(session, run.window)[2:] == (w, h),
+                  "Alt+Enter without a window manager made the window %dx%d, not %s" %
+                  (geometry(session, run.window)[2:] + (said,)))
+            press(session, run.window, "space")
+            run.ended_cleanly("a space")
+        watch_run(session, Run(session, args, options=["--fullscreen"]), body)
+
+
 def window_icon(session, window):
     """The window's _NET_WM_ICON as (width, height, [ARGB values]), from xprop."""
     text = session.run(["xprop", "-notype", "-id", window, "32c", "_NET_WM_ICON"])
@@ -488,7 +572,13 @@ def huge_window(session, run, pixels, palette):
     # what an 8192 x 6144 one does, and a little more.
     w, h = 27000, 20300
     session.run(["xdotool", "windowsize", run.window, str(w), str(h)], timeout=60)
-    time.sleep(3.0)
+    # Once the window has its size, five frames later the run has taken the change and made what
+    # it makes for it (or ended).
+    check(xserver.wait_for(lambda: not run.running() or
+                           geometry(session, run.window)[2:] == (w, h), PATIENCE),
+          "the window is not %d x %d within %d s" % (w, h, PATIENCE))
+    resized = len(run.presents())
+    xserver.wait_for(lambda: len(run.presents()) >= resized + 5 or not run.running(), PATIENCE)
     check(run.running(), "the run ended in a %d x %d window: %r" % (w, h, run.stderr()))
     bound = w * h * (2 if session.depth == 16 else 4) + 8192 * 6144 * 4 + 256 * 2 ** 20
     check(peak_memory(run.proc.pid) <= bound, "%d MB of memory in a %d x %d window" %
@@ -704,7 +794,59 @@ def check_no_resource(args):
                 proc.wait()
 
 
-CHECKS = {"no-display": check_no_display, "title": check_title, "title-16": check_title_16,
+def check_answers(args):
+    # --help, --version and a usage error answer where they were asked: with either standard
+    # stream reaching a file or a pipe they end at once, never waiting on a message box. Only with
+    # both on the null device or closed (a launcher's streams) does the answer come in a box.
+    with xserver.Session() as session, tempfile.TemporaryDirectory(prefix="valdorin-answers-") as d:
+        version = "valdorin " + subprocess.run([args.valdorin, "--version"], capture_output=True,
+                                               text=True).stdout.split()[1] + "\n"
+        cases = (  # what, how the shell starts it, status, the start of what it prints, a box
+            ("--version, stderr to the null device", '"$0" --version 2>/dev/null', 0, version, False),
+            ("--version, stderr closed", '"$0" --version 2>&-', 0, version, False),
+            ("--help, stderr to the null device", '"$0" --help 2>/dev/null', 0, "usage: ", False),
+            ("a bad option, stderr to the null device", '"$0" --bogus 2>/dev/null', 2, "", False),
+            ("a bad option, stdout closed", '"$0" --bogus >&-', 2, "", False),
+            ("--version, both to the null device", '"$0" --version >/dev/null 2>&1', 0, "", True),
+            ("a bad option, both closed", '"$0" --bogus >&- 2>&-', 2, "", True),
+        )
+        for what, shell, want_status, want_out, want_box in cases:
+            # Where the shell does not send them elsewhere, the streams go to files.
+            out = open(os.path.join(d, "out"), "w+")
+            err = open(os.path.join(d, "err"), "w+")
+            proc = session.start(["sh", "-c", "exec " + shell, args.valdorin], cwd=d,
+                                 env=session.env(), stdin=subprocess.DEVNULL, stdout=out,
+                                 stderr=err)
+            try:
+                if want_box:
+                    def message_box():
+                        tree = session.run(["xwininfo", "-root", "-tree"])
+                        return [line.split()[0] for line in tree.splitlines()
+                                if '"VALDORIN":' in line] or proc.poll() is not None
+                    box = xserver.wait_for(message_box, PATIENCE)
+                    check(box and box is not True, "%s: no message box" % what)
+                    press(session, box[0], "Return")
+                try:
+                    status = proc.wait(timeout=PATIENCE)
+                except subprocess.TimeoutExpired:
+                    raise Failure("%s: still running after %d s, waiting on a message box" %
+                                  (what, PATIENCE))
+                out.seek(0)
+                printed = out.read()
+                check(status == want_status, "%s: exit status %d, not %d" % (what, status,
+                                                                            want_status))
+                check(printed.startswith(want_out) and (want_out or not printed),
+                      "%s: output %r" % (what, printed))
+            finally:
+                out.close()
+                err.close()
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+
+
+CHECKS = {"no-display": check_no_display, "answers": check_answers,
+          "fullscreen-bare": check_fullscreen_bare, "title": check_title, "title-16": check_title_16,
           "keys": check_keys, "fullscreen": check_fullscreen, "icon": check_icon,
           "edges": check_edges, "wayland": check_wayland, "close": check_close,
           "signals": check_signals, "no-resource": check_no_resource, "depth-8": check_depth_8}
@@ -728,7 +870,10 @@ def main():
     ap.add_argument("--capture", required=True)
     ap.add_argument("--resource", required=True)
     ap.add_argument("--icon", default=os.devnull)
+    ap.add_argument("--docs", nargs="*", default=[],
+                    help="the README and the manual page, which must say what the window does")
     args = ap.parse_args()
+    args.docs = [os.path.abspath(d) for d in args.docs]
     for name in ("valdorin", "capture", "resource", "icon"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     return run_check(CHECKS, args)

@@ -2,10 +2,10 @@
 """wine_test.py - valdorin-win.exe, the Windows build, under Wine on a private Xvfb: what the window
 shows, which keys end it, closing, and its messages.
 
-usage: wine_test.py CHECK --exe PATH --capture PATH --resource PATH
-CHECK is one of: title, close, messages. Each makes its own Wine prefix (64-bit, in a temporary
-folder) and X server, and stops everything it started. Exits with 77 (skipped) when there is no
-valdorin-win.exe or no Wine.
+usage: wine_test.py CHECK --exe PATH --capture PATH --resource PATH [--readme PATH]
+CHECK is one of: title, close, messages, statuses, manifest. Each but manifest (which reads the
+program's file) makes its own Wine prefix (64-bit, in a temporary folder) and X server, and stops
+everything it started. Exits with 77 (skipped) when there is no valdorin-win.exe or no Wine.
 
 Wine shows the program's windows inside its virtual desktop, a 1280 x 1024 X window: without a
 window manager, Wine takes two seconds to destroy a window of its own on the bare X server.
@@ -13,10 +13,12 @@ window manager, Wine takes two seconds to destroy a window of its own on the bar
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_test  # noqa: E402
@@ -144,9 +146,13 @@ def check_messages(args):
         exe = shutil.copy(args.exe, d)
         no_window = "valdorin: cannot open a window ("
         not_found = "valdorin: no VALDORIN.EXE found: VALDORIN.EXE: No such file or directory; "
+        # The usage line names the program as a user types it.
+        usage = "usage: valdorin-win [--fullscreen] [--help] [--version]"
         cases = [("no VALDORIN.EXE", [], {}, 1, "VALDORIN.EXE corrupted!\r\n", not_found),
                  ("--version", ["--version"], {}, 0, "valdorin ", ""),
-                 ("a bad option", ["--bogus"], {}, 2, "", "valdorin: unknown option '--bogus'")]
+                 ("--help", ["--help"], {}, 0, usage + "\r\n", ""),
+                 ("a bad option", ["--bogus"], {}, 2, "",
+                  "valdorin: unknown option '--bogus'; " + usage + "\r\n")]
         cases += [("SDL_VIDEODRIVER=" + driver, [], {"SDL_VIDEODRIVER": driver}, 1, "", no_window)
                   for driver in ("dummy", "offscreen", "evdev")]
         for name, options, env, want_status, want_out, want_err in cases:
@@ -160,6 +166,21 @@ def check_messages(args):
                   "%s: output %r, not %r" % (name, out, want_out))
             check(err.startswith(want_err) and err.count("\n") == (1 if want_err else 0),
                   "%s: messages %r" % (name, err))
+
+        # Both streams sent to the null device reach nobody either: the answer comes in a box.
+        proc = session.start(["wine", exe, "--version"], cwd=d, env=prefix.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        box = xserver.wait_for(lambda: session.run(["xdotool", "search", "--onlyvisible", "--name",
+                                                    "^valdorin$"]).split() or
+                               ("gone" if proc.poll() is not None else None), PATIENCE, step=0.2)
+        check(box and box != "gone", "--version with both streams to the null device: no box")
+        press(session, box[0], "Return")
+        try:
+            status = proc.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise Failure("--version: still running %d s after its box was dismissed" % PATIENCE)
+        check(status == 0, "--version: exit status %d after its box, not 0" % status)
 
         # Started as a double click starts it, with neither a console nor standard streams, the
         # message comes in a message box; dismissing it ends the run with the same status.
@@ -187,7 +208,87 @@ def check_messages(args):
         check(status == 1, "exit status %d after the message box, not 1" % status)
 
 
-CHECKS = {"title": check_title, "close": check_close, "messages": check_messages}
+def check_statuses(args):
+    # What the read-me says of the exit status holds: 1 when VALDORIN.EXE is missing (the
+    # messages check runs that), and a file that is there but is not the intro's still runs,
+    # ending with 0 after a key like any run.
+    with open(args.readme, encoding="utf-8") as f:
+        readme = " ".join(f.read().split())
+    for claim in ("1 when VALDORIN.EXE is missing or cannot be read",
+                  "A VALDORIN.EXE that is there but damaged still runs"):
+        check(claim in readme, "the read-me does not say %r" % claim)
+    with xserver.Session() as session, Prefix(session) as prefix, \
+            tempfile.TemporaryDirectory(prefix="valdorin-wine-empty-") as d:
+        empty = argparse.Namespace(**vars(args))
+        empty.resource = os.path.join(d, "VALDORIN.EXE")
+        open(empty.resource, "wb").close()
+
+        def body(run):
+            time.sleep(1.0)
+            press(session, run.window, "space")
+            ended_cleanly(run, "a space, with an empty VALDORIN.EXE")
+        with_run(session, prefix, empty, body)
+
+
+def pe_resource(path, type_id, name_id):
+    """The bytes of resource `type_id`/`name_id` (its first language) in the PE file `path`, or
+    None."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    check(data[pe:pe + 4] == b"PE\0\0", "%s is no PE file" % path)
+    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], \
+        struct.unpack_from("<H", data, pe + 20)[0]
+    optional = pe + 24
+    pe32_plus = struct.unpack_from("<H", data, optional)[0] == 0x20B
+    resources_rva = struct.unpack_from("<I", data, optional + (112 if pe32_plus else 96) + 16)[0]
+
+    def offset(rva):
+        for i in range(sections):
+            at = optional + optional_size + 40 * i
+            size, va, raw_size, raw = struct.unpack_from("<IIII", data, at + 8)
+            if va <= rva < va + max(size, raw_size):
+                return raw + rva - va
+        raise Failure("RVA %#x is in no section of %s" % (rva, path))
+
+    base = offset(resources_rva)
+
+    def entry(directory, wanted):
+        named, ids = struct.unpack_from("<HH", data, base + directory + 12)
+        for i in range(named + ids):
+            name, to = struct.unpack_from("<II", data, base + directory + 16 + 8 * i)
+            if wanted is None or name == wanted:
+                return to
+        return None
+
+    types = entry(0, type_id)
+    names = types is not None and entry(types & 0x7FFFFFFF, name_id)
+    language = names and entry(names & 0x7FFFFFFF, None)
+    if not language:
+        return None
+    rva, size = struct.unpack_from("<II", data, base + language)
+    return data[offset(rva):offset(rva) + size]
+
+
+def check_manifest(args):
+    # Windows reads the manifest, resource 1 of type 24, as the program starts: per-monitor DPI
+    # awareness v2 where Windows has it, per monitor (true/pm) where it knows only the older word.
+    manifest = pe_resource(args.exe, 24, 1)
+    check(manifest, "valdorin-win.exe holds no manifest")
+    root = ElementTree.fromstring(manifest)
+    settings = "{http://schemas.microsoft.com/SMI/%s/WindowsSettings}%s"
+    awareness = root.find(".//" + settings % ("2016", "dpiAwareness"))
+    aware = root.find(".//" + settings % ("2005", "dpiAware"))
+    check(awareness is not None and
+          [w.strip() for w in awareness.text.split(",")][0] == "PerMonitorV2",
+          "the manifest's dpiAwareness is %r, not PerMonitorV2 first" %
+          (awareness.text if awareness is not None else None))
+    check(aware is not None and aware.text.strip().lower() == "true/pm",
+          "the manifest's dpiAware is %r, not true/pm" % (aware.text if aware is not None else None))
+
+
+CHECKS = {"title": check_title, "close": check_close, "messages": check_messages,
+          "statuses": check_statuses, "manifest": check_manifest}
 
 
 def main():
@@ -196,8 +297,9 @@ def main():
     ap.add_argument("--exe", required=True)
     ap.add_argument("--capture", required=True)
     ap.add_argument("--resource", required=True)
+    ap.add_argument("--readme", default=os.devnull)
     args = ap.parse_args()
-    for name in ("exe", "capture", "resource"):
+    for name in ("exe", "capture", "resource", "readme"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     if not os.path.exists(args.exe) or not shutil.which("wine"):
         print("skipped %s: no %s or no wine" % (args.check, args.exe))

@@ -180,7 +180,7 @@ IntroRun::IntroRun(const std::vector<uint8_t> *resource, long key_after, uint32_
         dir.write("VALDORIN.EXE", *resource);
     if (keep_frames)
         display.on_key_poll = [this] {
-            frames.emplace_back(machine.frame(), machine.frame() + 64000);
+            frames.emplace_back(machine.frame(), machine.frame() + vga::FRAME_BYTES);
         };
     status = host::run_intro(machine);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "headless/headless.h"
 #include "host/machine.h"
+#include "watched.h"
 
 namespace testing_support {
 
@@ -84,7 +84,7 @@ struct IntroRun {
                       uint32_t free_bytes = host::Machine::DEFAULT_FREE, bool keep_frames = false);
 
     ScratchDir dir;
-    headless::Headless display;
+    Watched display;
     host::Machine machine;
     std::vector<std::vector<uint8_t>> frames;
     int status;

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // page_test.js - the web page in headless Chromium and Firefox: what it shows beside the headless
 // PC, its pace, which keys end it, the hint, the text screen, running again, dropped files, what a
-// screen reader gets, a phone, and a browser without wasm.
+// screen reader gets, a phone, browser zoom, a browser without wasm, and what axe-core and
+// html-validate find.
 //
 // usage: node page_test.js CHECK [--engine chromium|firefox] --page valdorin.html
 //        --capture valdorin-capture --resource EXE
@@ -23,6 +24,7 @@ const REFRESH_HZ = 70.086;
 const CAPTURED = 900;  // frames of the headless run a screenshot is looked up among
 const PATIENCE = 15000;  // ms for the page to reach a state it should reach at once
 const RUN_AGAIN = 'Press Enter, or click or tap, to run VALDORIN again.';
+const TAP_AGAIN = 'Tap to run VALDORIN again.';  // on a touch screen
 const DOUBLE_TAP_MS = 300;  // the page's: a second tap within this makes a double tap
 
 class Failure extends Error {}
@@ -150,6 +152,14 @@ async function waitForFrames(page, run, frames) {
     await waitUntil(page, ([r, f]) => valdorin.runs === r && valdorin.state === 'running' &&
                     valdorin.ticks().length >= f, [run, frames],
                     `run ${run} drawing ${frames} frames`);
+}
+
+// Waits for the page to draw `n` more frames, or for its run to end: a key pressed before then
+// has been taken, since the run looks at the keys on its way to each frame.
+async function waitForMoreFrames(page, n, what) {
+    const drawn = await page.evaluate(() => valdorin.frames);
+    await waitUntil(page, ([d, k]) => valdorin.state !== 'running' || valdorin.frames >= d + k,
+                    [drawn, n], what);
 }
 
 // The frame on the screen now, looked up among the headless frames: it must be one of them, and
@@ -371,7 +381,7 @@ async function checkKeys(args) {
         for (const key of IGNORED)
             if (!await press(page, key))
                 unsent.push(key);
-        await sleep(500);
+        await waitForMoreFrames(page, 5, 'five frames after the keys that end nothing');
         const s = await state(page);
         check(s.state === 'running' && s.runs === 1, 'a modifier, a lock key, F11, a double ' +
               'click or Alt+Enter ended the run');
@@ -383,8 +393,10 @@ async function checkKeys(args) {
                 unsent.push(key);
                 continue;
             }
+            // A finger that ended the run is told to tap.
             const lines = await textScreen(page);
-            check(lines[0] === RUN_AGAIN && lines.slice(1).every((l) => l === ''),
+            check(lines[0] === (key === 'tap' ? TAP_AGAIN : RUN_AGAIN) &&
+                  lines.slice(1).every((l) => l === ''),
                   `after ${key}: the text screen holds ${JSON.stringify(lines)}`);
             await page.keyboard.press('Enter');
             run++;
@@ -410,7 +422,7 @@ async function checkHeldEnter(args) {
             await page.keyboard.down('a');
             await sleep(35);
         }
-        await sleep(300);
+        await waitForMoreFrames(page, 5, 'five frames after the repeats');
         let s = await state(page);
         check(s.state === 'running' && s.runs === 2,
               'the held Enter (or a) ended the run it started: ' + JSON.stringify(s));
@@ -511,13 +523,16 @@ async function drop(page, name, {bytes, size}) {
     }, name, bytes ? Buffer.from(bytes).toString('base64') : '', size || 0);
 }
 
-// The lines below what the program printed after a run on the dropped file `name`, and `why` it
-// cannot be VALDORIN.EXE ('' when it can), as the text screen shows them: wrapped at spaces.
-function droppedLines(name, why, ...more) {
-    const lines = [`The dropped file "${name}" was VALDORIN.EXE for this run.`];
-    if (why)
-        lines.push(`It cannot be the intro's file: ${why}.`);
+// The lines below what the program printed after a run on the dropped file `name` (null for the
+// page's own), then `more`, as the text screen shows them: wrapped at spaces.
+function droppedLines(name, ...more) {
+    const lines = name === null ? [] : [`The dropped file "${name}" was VALDORIN.EXE for this run.`];
     return lines.concat(more, [RUN_AGAIN]);
+}
+
+// The line that says why the dropped file `name` was not run.
+function notRun(name, why) {
+    return `Not run: the dropped file "${name}" cannot be the intro's file: ${why}.`;
 }
 
 // What the program prints on the headless PC with `resource` as its VALDORIN.EXE, as lines.
@@ -547,36 +562,49 @@ function checkTextScreen(rows, top, below, what) {
 }
 
 async function checkDrop(args) {
-    // Cut inside the palette: the pictures are whole, and colour 137, which the logo has, reads as
-    // black like every colour after it.
+    // A palette entry changed: still the intro's file, and colour 137, which the logo has, shows
+    // red, so that the run shows what the dropped file holds.
     const whole = fs.readFileSync(args.resource);
-    const short = whole.subarray(0, 30976 + 7 + 3 * 137);
-    const frames = headlessFrames(args, short);
+    const red = Buffer.from(whole);
+    red.set([63, 0, 0], 30976 + 7 + 3 * 137);
+    const frames = headlessFrames(args, red);
     const wholeFrames = headlessFrames(args, whole);
     const size = (n) => `it is ${n.toLocaleString('en')} bytes, ` +
                         `not ${whole.length.toLocaleString('en')}`;
     await withPage(args, async (page, {dir}) => {
+        // A file that cannot be the intro's, dropped during a run: the run ends as on a key, and
+        // the text screen says why at once; nothing runs on it.
         await waitForFrames(page, 1, 5);
-        await drop(page, 'short.exe', {bytes: short});
+        await drop(page, 'wrong.exe', {size: 10});
+        checkTextScreen(await textScreen(page), printed(args, whole),
+                        droppedLines(null, notRun('wrong.exe', size(10))),
+                        'after a 10-byte file dropped during a run');
+        await sleep(500);
+        let s = await state(page);
+        check(s.state === 'text' && s.runs === 1, 'a run on the 10-byte file: ' +
+              JSON.stringify(s));
+
+        await drop(page, 'red.exe', {bytes: red});
         await waitForFrames(page, 2, 20);
-        await checkShowsHeadless(page, frames, 'a dropped short file');
+        await checkShowsHeadless(page, frames, 'a dropped file with a colour changed');
         const shot = readPng(Buffer.from(await page.screenshot({type: 'png'})));
         check(matchFrame(blocksOf(shot, await hintBox(page)), wholeFrames).wrong > 0,
-              'the short file draws what the whole one draws: the test shows nothing');
+              'the changed file draws what the whole one draws: the test shows nothing');
 
         // Too large: refused in one line on the text screen, and the run ends as on a key. The
-        // runs still read the short file, which the text screen names.
+        // runs still read the changed file, which the text screen names.
         await drop(page, 'big.exe', {size: 1024 * 1024 + 1});
-        checkTextScreen(await textScreen(page), printed(args, short), droppedLines(
-            'short.exe', size(short.length),
-            'Not run: the dropped file "big.exe" is 1,048,577 bytes, more than 1 MiB.'),
+        checkTextScreen(await textScreen(page), printed(args, red), droppedLines(
+            'red.exe', 'Not run: the dropped file "big.exe" is 1,048,577 bytes, more than 1 MiB.'),
                         'after a file of 1 MiB and a byte');
 
-        // At the text screen, a dropped file (exactly 1 MiB is not too large) starts a run; what
-        // the program printed stays above the lines about the file, whatever the file is.
+        // At the text screen, a dropped file that can be the intro's starts a run; one that
+        // cannot (exactly 1 MiB is not too large, only wrong) is refused at once, and the runs
+        // keep their file. What the program printed stays above the lines about the file.
         const cases = [
             ['exactly.exe', {size: 1024 * 1024}, size(1024 * 1024)],
             ['empty', {size: 0}, size(0)],
+            ['short.exe', {bytes: whole.subarray(0, 30976)}, size(30976)],
             ['logo.png', {bytes: fs.readFileSync(path.join(__dirname, '../../resources/logo.png'))},
              null],
             ['Ünïcödé name, with spaces, that runs on well past the eightieth column of the ' +
@@ -584,17 +612,37 @@ async function checkDrop(args) {
              {bytes: whole}, ''],
             ['VALDORIN.EXE', {bytes: whole}, ''],
         ];
-        for (let i = 0; i < cases.length; i++) {
-            const [name, content, why] = cases[i];
+        let runs = 2, resource = red, name = 'red.exe';
+        for (const [dropped, content, why] of cases) {
             const bytes = content.bytes || Buffer.alloc(content.size);
-            await drop(page, name, content);
-            await waitForFrames(page, 3 + i, 3);
-            await page.keyboard.press('x');
             // One '?' for each letter beyond ASCII, as the text screen has no others.
-            const shownName = Array.from(name, (c) => (/^[ -~]$/.test(c) ? c : '?')).join('');
-            checkTextScreen(await textScreen(page), printed(args, bytes),
-                            droppedLines(shownName, why !== null ? why : size(bytes.length)),
-                            `after a run on ${name}`);
+            const shownName = Array.from(dropped, (c) => (/^[ -~]$/.test(c) ? c : '?')).join('');
+            await drop(page, dropped, content);
+            if (why === '') {
+                await waitForFrames(page, ++runs, 3);
+                await page.keyboard.press('x');
+                resource = bytes;
+                name = shownName;
+                checkTextScreen(await textScreen(page), printed(args, resource),
+                                droppedLines(name), `after a run on ${dropped}`);
+            } else {
+                const reason = notRun(shownName, why !== null ? why : size(bytes.length));
+                await waitUntil(page, (line) => document.getElementById('text').textContent
+                                .includes(line.slice(0, 40)), reason, `${dropped} refused`);
+                checkTextScreen(await textScreen(page), printed(args, resource),
+                                droppedLines(name, reason), `after ${dropped} was dropped`);
+                s = await state(page);
+                check(s.runs === runs, `${dropped} was run: ${JSON.stringify(s)}`);
+                // A screen reader hears that the file was not run, not that a run has ended.
+                if (args.engine === 'chromium') {
+                    const find = (node) => (node.role === 'status' ? node : (node.children || [])
+                        .map(find).find(Boolean));
+                    const live = find(await page.accessibility.snapshot());
+                    const first = live && live.children && live.children[0].name;
+                    check(first === 'A dropped file was not run. The screen reads:',
+                          `after ${dropped} the live region begins ${JSON.stringify(first)}`);
+                }
+            }
         }
 
         // A folder (Chromium alone lets a test drop a real one): refused, named as a folder, its
@@ -610,9 +658,23 @@ async function checkDrop(args) {
             await waitUntil(page, () => document.getElementById('text').textContent
                             .includes('a folder, not a file'), null, 'the folder refused');
             checkTextScreen(await textScreen(page), printed(args, whole), droppedLines(
-                'VALDORIN.EXE', '',
-                `Not run: "${path.basename(folder)}" is a folder, not a file.`), 'after a folder');
+                'VALDORIN.EXE', `Not run: "${path.basename(folder)}" is a folder, not a file.`),
+                            'after a folder');
         }
+    });
+}
+
+// What the page shows as text: the body's, without its heading for screen readers, which is
+// there for them alone.
+async function shownText(page) {
+    return page.evaluate(() => {
+        const heading = document.querySelector('h1.unseen');
+        if (heading)
+            heading.hidden = true;
+        const text = document.body.innerText.trim();
+        if (heading)
+            heading.hidden = false;
+        return text;
     });
 }
 
@@ -620,10 +682,10 @@ async function checkDrop(args) {
 async function failureLine(page) {
     await waitUntil(page, () => !['', 'VALDORIN is starting.'].includes(
         document.getElementById('status').textContent), null, 'a line saying why');
-    return page.evaluate(() => ({
-        line: document.getElementById('status').innerText,
-        body: document.body.innerText.trim(),
-    }));
+    return {
+        line: await page.evaluate(() => document.getElementById('status').innerText),
+        body: await shownText(page),
+    };
 }
 
 // Whatever keeps the intro from starting, the page says so in one readable line.
@@ -650,7 +712,7 @@ async function checkStartFailures(args) {
     }
 
     await withPage(args, async (page) => {
-        const body = await page.evaluate(() => document.body.innerText.trim());
+        const body = await shownText(page);
         check(body ===
               'VALDORIN needs JavaScript, which this browser has switched off for the page.',
               'without JavaScript the page says ' + JSON.stringify(body));
@@ -671,6 +733,11 @@ async function checkScreenReader(args) {
         const images = async () => (await page.$$(`::-p-aria([name="${label}"][role="img"])`))
             .concat(await page.$$(`::-p-aria([name="${label}"][role="image"])`)).length;
         check(await images() === 1, `${await images()} images named as the picture`);
+        // A screen reader's landmark and heading keys find the page's main part and its name.
+        const mains = (await page.$$('::-p-aria([role="main"])')).length;
+        const headings = (await page.$$('::-p-aria([name="VALDORIN"][role="heading"])')).length;
+        check(mains === 1 && headings === 1,
+              `${mains} main landmarks and ${headings} headings named VALDORIN, not one each`);
         const find = (node, role) => (node.role === role ? node : (node.children || [])
             .map((n) => find(n, role)).find(Boolean));
         if (args.engine === 'chromium') {
@@ -741,7 +808,7 @@ async function checkPhone(args) {
         });
         check(text.font >= 12 && text.scroll <= text.width && text.right <= 390,
               'the phone text screen: ' + JSON.stringify(text));
-        check(rows[0] === RUN_AGAIN, 'the phone text screen holds ' + JSON.stringify(rows));
+        check(rows[0] === TAP_AGAIN, 'the phone text screen holds ' + JSON.stringify(rows));
         await keepShot(page, args, 'phone-text');
 
         await expectFullScreen(page, args, true, 'full screen on a double tap at the text screen',
@@ -755,10 +822,95 @@ async function checkPhone(args) {
     });
 }
 
+// Browser zoom (Ctrl+Plus): the viewport keeps its device pixels, each CSS pixel covers more of
+// them. The text screen's letters grow with each step, to twice their size at 200 %, and its
+// lines stay within the viewport.
+async function checkZoom(args) {
+    const W = 1600, H = 1200;
+    await withPage(args, async (page) => {
+        await waitForFrames(page, 1, 5);
+        await page.keyboard.press('x');
+        await textScreen(page);
+        const sizes = [];
+        for (const zoom of [1, 1.25, 1.5, 2, 3]) {
+            const w = Math.round(W / zoom), h = Math.round(H / zoom);
+            await page.setViewport({width: w, height: h, deviceScaleFactor: zoom});
+            await waitUntil(page, ([w, k]) => window.innerWidth === w &&
+                            window.devicePixelRatio === k, [w, zoom], `zoom ${zoom * 100} %`);
+            await sleep(100);
+            const text = await page.evaluate(() => {
+                const t = document.getElementById('text'), r = t.getBoundingClientRect();
+                return {font: parseFloat(getComputedStyle(t).fontSize), right: r.right,
+                        scroll: t.scrollWidth, width: t.clientWidth};
+            });
+            const device = text.font * zoom;
+            check(text.right <= w + 0.5 && text.scroll <= text.width + 1,
+                  `at ${zoom * 100} % the text screen leaves the viewport: ` +
+                  JSON.stringify(text));
+            sizes.push(device);
+            await keepShot(page, args, `zoom-${zoom * 100}`);
+        }
+        for (let i = 1; i < sizes.length; i++)
+            check(sizes[i] > sizes[i - 1] * 1.1, 'the letters do not grow with the zoom: ' +
+                  sizes.map((v) => v.toFixed(1)).join(', ') + ' device pixels');
+        check(sizes[3] >= sizes[0] * 1.99, 'at 200 % the letters are not twice their size: ' +
+              sizes.map((v) => v.toFixed(1)).join(', ') + ' device pixels');
+    });
+}
+
+// What the accessibility and markup checkers that a page's users run find: axe-core, every rule
+// (WCAG 2.1 A and AA, best practices), at a desktop's and a phone's size, as the intro runs and at
+// the text screen, and on its markup alone; html-validate's recommended rules on the page's file.
+async function checkPeers(args) {
+    const axe = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+    const violations = async (page, where) => {
+        await page.evaluate(axe);
+        const found = await page.evaluate(async () => {
+            const r = await window.axe.run(document, {resultTypes: ['violations']});
+            return r.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target).join(' ')})`);
+        });
+        check(found.length === 0, `axe-core ${where}: ${found.join('; ')}`);
+    };
+    // Its scripts stripped, the page is what its markup alone gives: the landmark and the heading
+    // are there, not read into the full-screen canvas.
+    const stripped = path.join(os.tmpdir(), `valdorin-stripped-${process.pid}.html`);
+    fs.writeFileSync(stripped, fs.readFileSync(args.page, 'utf8')
+        .replace(/<script\b[\s\S]*?<\/script>/gi, ''));
+    try {
+        await withPage({...args, page: stripped}, async (page) => {
+            await violations(page, 'with its scripts stripped');
+        });
+    } finally {
+        fs.rmSync(stripped, {force: true});
+    }
+
+    const sizes = [['desktop', {width: 1600, height: 1200, deviceScaleFactor: 1}],
+                   ['phone', {width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true,
+                              isMobile: true}]];
+    for (const [name, viewport] of sizes) {
+        await withPage(args, async (page) => {
+            await page.setViewport(viewport);
+            await waitForFrames(page, 1, 5);
+            await violations(page, `on a ${name} as the intro runs`);
+            await page.keyboard.press('x');
+            await textScreen(page);
+            await violations(page, `on a ${name} at the text screen`);
+        });
+    }
+
+    const {HtmlValidate} = require('html-validate');
+    const report = await new HtmlValidate({extends: ['html-validate:recommended']})
+        .validateString(fs.readFileSync(args.page, 'utf8'), 'valdorin.html');
+    const errors = report.results.flatMap((r) => r.messages)
+        .map((m) => `${m.line}:${m.column} ${m.ruleId}: ${m.message}`);
+    check(report.valid, 'html-validate: ' + errors.join('; '));
+}
+
 const CHECKS = {
     'frames': checkFrames, 'pacing': checkPacing, 'keys': checkKeys, 'held-enter': checkHeldEnter,
     'hint': checkHint, 'run-again': checkRunAgain, 'drop': checkDrop,
     'screen-reader': checkScreenReader, 'phone': checkPhone, 'start-failures': checkStartFailures,
+    'zoom': checkZoom, 'peers': checkPeers,
 };
 
 function parse(argv) {

@@ -4,15 +4,20 @@
 // A named output is written whole or not at all (see output_file.h); a FIFO or a device is written
 // directly, and "-" is standard output. The intro's messages go to standard output as it prints
 // them, or to standard error when standard output carries the frames or the picture.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../../display/vga.h"
 #include "../../headless/headless.h"
@@ -45,7 +50,6 @@ static const char HELP[] =
     "../share/games/valdorin/ from the program's folder. Exit status: the intro's own (0 after\n"
     "a key, 1 when VALDORIN.EXE cannot be read), 2 for a bad option or an output that fails.\n";
 static const int TOOL_ERROR = 2;
-static const size_t FRAME_BYTES = 64000;
 
 static const long MAX_FRAMES = 100000000L;
 // The longest --seconds whose frames stay within MAX_FRAMES.
@@ -58,24 +62,38 @@ struct Options {
     video::Settings settings;
 };
 
+// A line of the tool's own on standard error. File names may hold any byte but '/' and NUL: a
+// control character is shown escaped, so the message stays one line and says what the name holds.
+static void say(const std::string &line)
+{
+    std::string shown;
+    for (unsigned char c : line) {
+        static const char HEX[] = "0123456789abcdef";
+        const char *named = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : nullptr;
+        if (named)
+            shown += named;
+        else if (c < 0x20 || c == 0x7f)
+            shown += std::string("\\x") + HEX[c >> 4] + HEX[c & 15];
+        else
+            shown += (char)c;
+    }
+    std::fprintf(stderr, "valdorin-capture: %s\n", shown.c_str());
+}
+
 [[noreturn]] static void usage_error(const std::string &why)
 {
-    std::fprintf(stderr, "valdorin-capture: %s; %s\n", why.c_str(), USAGE);
+    say(why + "; " + USAGE);
     std::exit(TOOL_ERROR);
 }
 
 // Plain decimal digits only: no sign, no spaces, no other base.
 static bool read_digits(const std::string &text, long max, long &value)
 {
-    if (text.empty() || text.size() > 18)
+    const char *end = text.data() + text.size();
+    if (text.empty() || text[0] < '0' || text[0] > '9')  // from_chars alone takes a minus sign
         return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    return value <= max;
+    std::from_chars_result r = std::from_chars(text.data(), end, value);
+    return r.ec == std::errc() && r.ptr == end && value <= max;
 }
 
 static long parse_number(const char *option, const char *text, long min, long max)
@@ -88,7 +106,7 @@ static long parse_number(const char *option, const char *text, long min, long ma
 }
 
 // WxH, each side even (4:2:0 chroma covers two by two pixels) and within bounds.
-static layout::Size parse_size(const std::string &text)
+static geometry::Size parse_size(const std::string &text)
 {
     size_t x = text.find('x');
     long w, h;
@@ -97,7 +115,7 @@ static layout::Size parse_size(const std::string &text)
         h < video::MIN_SIDE || w % 2 || h % 2)
         usage_error("--size takes WIDTHxHEIGHT, each even and from " +
                     std::to_string(video::MIN_SIDE) + " to " + std::to_string(video::MAX_SIDE));
-    return layout::Size{(int)w, (int)h};
+    return geometry::Size{(int)w, (int)h};
 }
 
 static Options parse(int argc, char **argv)
@@ -105,6 +123,7 @@ static Options parse(int argc, char **argv)
     Options o;
     long seconds = -1;
     bool frames_given = false, size_given = false;
+    std::vector<std::string> given;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -120,6 +139,10 @@ static Options parse(int argc, char **argv)
             usage_error("unknown option '" + a + "'");
         if (i + 1 >= argc)
             usage_error(a + " needs a value");
+        // A second value would silently replace the first: a second output would never be written.
+        if (std::find(given.begin(), given.end(), a) != given.end())
+            usage_error(a + " is given twice");
+        given.push_back(a);
         const char *v = argv[++i];
         if ((a == "--raw" || a == "--png") && *v == '\0')
             usage_error(a + " needs a file name, or - for standard output");
@@ -134,6 +157,9 @@ static Options parse(int argc, char **argv)
             o.png = v;
         } else if (a == "--video") {
             o.video = v;
+            if (o.video == "-")
+                usage_error(
+                    "--video -: a video cannot go to standard output; name a file or a FIFO");
             if (!video::format_of(o.video, o.settings.format))
                 usage_error("--video " + o.video +
                             ": the name must end in .mkv, .png, .apng, .webm or .mp4");
@@ -172,9 +198,13 @@ struct Identity {
     }
 };
 
-static Identity identify(const std::string &path)
+static Identity identify(const std::string &name)
 {
     Identity id;
+    // A link to a file not made yet names that file: two outputs can meet there too.
+    std::string path, error;
+    if (name == "-" || !tools::final_target(name, path, error))
+        path = name;
     struct stat st;
     if (path == "-" ? fstat(1, &st) == 0 : stat(path.c_str(), &st) == 0) {
         id.exists = true;
@@ -190,8 +220,9 @@ static Identity identify(const std::string &path)
     return id;
 }
 
-// Outputs that cannot work are refused before anything is opened for writing: the resource file
-// would be emptied before the intro reads it, and one file cannot take two outputs.
+// Outputs that cannot work are refused before anything is opened for writing: an output over the
+// resource file would replace the very file the intro reads (a device or FIFO by that name would
+// be written while it reads it), and one file cannot take two outputs.
 static void check_outputs(const Options &o, const host::ResourceSearch &found)
 {
     if (o.raw == "-" && o.png == "-")
@@ -225,26 +256,93 @@ static bool open_output(tools::OutputFile &out, const std::string &path)
         return true;
     }
     std::string error;
-    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error)) {
-        std::fprintf(stderr, "valdorin-capture: %s\n", error.c_str());
+    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error, say)) {
+        say(error);
         return false;
     }
     return true;
 }
 
-// The headless display, with a key pressed as soon as a frame cannot be written: the run ends at
-// that very poll, however many frames were asked for.
-class CaptureDisplay : public headless::Headless {
+// The headless platform writing every frame shown at a tick of the clock: each retrace shows the
+// frame the intro completed before it, the title first. (A mode set draws between ticks, for a
+// window to show at once; the next tick shows the same.) A key pressed as soon as a frame cannot
+// be written ends the run at that very poll, however many frames were asked for.
+class CaptureSink : public headless::Headless {
 public:
-    using Headless::Headless;
-    bool key_waiting() override { return Headless::key_waiting() || stop; }
-    bool stop = false;
+    // `frames` frames after the title; the key comes at the retrace after the last of them.
+    CaptureSink(long frames, FILE *messages) : Headless(frames + 1, messages), progress_(frames + 1)
+    {
+    }
+
+    void draw(const vga::Display &display, const std::vector<present::Run> &, bool,
+              int64_t tick) override
+    {
+        if (stop_ || tick == 0)
+            return;
+        if (raw && !write_raw(display.frame))
+            return;
+        if (png) {
+            last.width = vga::FRAME_W;
+            last.height = vga::FRAME_H;
+            last.pixels.assign(display.frame, display.frame + vga::FRAME_BYTES);
+            last.palette.clear();
+            for (const vga::Rgb &c : *display.dac)
+                last.palette.push_back({vga::widen(c[0]), vga::widen(c[1]), vga::widen(c[2])});
+        }
+        if (video && !video->add(display.frame, *display.dac, error)) {
+            stop_ = true;
+            return;
+        }
+        progress_.update(++shown);
+    }
+
+    bool poll_key(keys::Key &key) override
+    {
+        if (stop_) {
+            key = keys::Key{keys::END_RUN, false, false, false};
+            return true;
+        }
+        return Headless::poll_key(key);
+    }
+
+    void finish() { progress_.finish(); }
+
+    tools::OutputFile *raw = nullptr;  // outputs not given stay null
+    bool png = false;
+    video::Writer *video = nullptr;
+    png::IndexedImage last;  // the last frame shown, for --png
+    long shown = 0;
+    std::string error;  // why a frame could not be written
+
+private:
+    bool write_raw(const uint8_t *frame)
+    {
+        errno = 0;
+        if (std::fwrite(frame, 1, vga::FRAME_BYTES, raw->stream()) != (size_t)vga::FRAME_BYTES ||
+            std::fflush(raw->stream()) != 0) {
+            error = raw->name() + ": write failed: " + std::strerror(errno ? errno : EIO);
+            stop_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    capture::Progress progress_;
+    bool stop_ = false;
 };
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
+    // Standard output closed: frames or a picture sent there would reach nobody.
+    bool stdout_closed = fcntl(1, F_GETFD) < 0 && errno == EBADF;
     os::keep_std_streams_open();
+    // A file size limit reached is a failed write, reported as any other, not a silent end.
+    signal(SIGXFSZ, SIG_IGN);
     Options o = parse(argc, argv);
+    if (stdout_closed && (o.raw == "-" || o.png == "-")) {
+        say(std::string(o.raw == "-" ? "--raw" : "--png") + " -: standard output is closed");
+        return TOOL_ERROR;
+    }
     host::ResourceSearch resource = host::find_resource();
     check_outputs(o, resource);
 
@@ -256,72 +354,56 @@ int main(int argc, char **argv)
     video::Writer video;
     if (video_file.stream() &&
         !video.open(video_file.stream(), video_file.name(), o.settings, write_error)) {
-        std::fprintf(stderr, "valdorin-capture: %s\n", write_error.c_str());
+        say(write_error);
         return TOOL_ERROR;
     }
 
-    CaptureDisplay display(o.frames);
-    host::Machine machine(display, o.free_memory);
+    CaptureSink sink(o.frames, stderr);
+    sink.raw = raw.stream() ? &raw : nullptr;
+    sink.png = png.stream() != nullptr;
+    sink.video = video_file.stream() ? &video : nullptr;
+    host::Machine machine(sink, o.free_memory);
     host::use_resource(machine, resource);
     machine.echo_output(o.raw == "-" || o.png == "-" ? stderr : stdout);
 
-    // Every key poll comes right after the title copy or a frame: that is when a frame is whole.
-    png::IndexedImage last;
-    long shown = 0;
-    capture::Progress progress(o.frames + 1);
-    display.on_key_poll = [&] {
-        if (display.stop)
-            return;
-        if (raw.stream()) {
-            errno = 0;
-            if (std::fwrite(machine.frame(), 1, FRAME_BYTES, raw.stream()) != FRAME_BYTES ||
-                std::fflush(raw.stream()) != 0) {
-                write_error = raw.name() + ": write failed: " + std::strerror(errno ? errno : EIO);
-                display.stop = true;
-                return;
-            }
-        }
-        if (png.stream()) {
-            last.width = 320;
-            last.height = 200;
-            last.pixels.assign(machine.frame(), machine.frame() + FRAME_BYTES);
-            last.palette.clear();
-            for (const host::Rgb &c : machine.video().dac)
-                last.palette.push_back({vga::widen(c[0]), vga::widen(c[1]), vga::widen(c[2])});
-        }
-        if (video_file.stream() && !video.add(machine.frame(), machine.video().dac, write_error)) {
-            display.stop = true;
-            return;
-        }
-        progress.update(++shown);
-    };
-
     int status = host::run_intro(machine);
-    progress.finish();
+    sink.finish();
+    write_error = sink.error;
 
     std::string failure = host::resource_failure(machine, resource);
     if (!failure.empty())
-        std::fprintf(stderr, "valdorin-capture: %s\n", failure.c_str());
+        say(failure);
 
     if (write_error.empty() && raw.stream())
         raw.commit(write_error);
     if (write_error.empty() && png.stream()) {
         // No frame, no picture: the intro ended before it showed one.
-        if (last.pixels.empty())
+        if (sink.last.pixels.empty())
             png.discard();
-        else if (png::write_indexed(png.stream(), png.name(), last, write_error))
+        else if (png::write_indexed(png.stream(), png.name(), sink.last, write_error))
             png.commit(write_error);
     }
     if (write_error.empty() && video_file.stream()) {
         // Nor a video.
-        if (shown == 0)
+        if (sink.shown == 0)
             video_file.discard();
         else if (video.finish(write_error))
             video_file.commit(write_error);
     }
     if (!write_error.empty()) {
-        std::fprintf(stderr, "valdorin-capture: %s\n", write_error.c_str());
+        say(write_error);
         return TOOL_ERROR;
     }
     return status;
+}
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        // The outputs were given up on the way here, their temporary files with them.
+        say("out of memory");
+        return TOOL_ERROR;
+    }
 }

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +41,22 @@ const Kind KINDS[] = {{"mkv", "matroska", "ffv1"},
 const Kind &kind(Format f)
 {
     return KINDS[(int)f];
+}
+
+// Whether a library said an allocation failed. Its log is not shown: every failure is reported as
+// one line of our own.
+std::atomic<bool> allocation_failed{false};
+
+extern "C" void read_log(void *, int level, const char *format, va_list arguments)
+{
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    for (char &c : line)
+        c = (char)std::tolower((unsigned char)c);
+    if (std::strstr(line, "alloc"))
+        allocation_failed = true;
 }
 
 std::string av_message(int code)
@@ -93,10 +113,10 @@ struct Writer::State {
 
     // The scaled formats: the picture drawn as the window draws it, black bars around it.
     std::vector<uint32_t> canvas;
-    layout::Rect area{0, 0, 0, 0};
+    geometry::Rect area{0, 0, 0, 0};
     present::Shown shown;
     std::vector<present::Run> runs;
-    std::vector<layout::Rect> drawn;
+    std::vector<geometry::Rect> drawn;
     redraw::Picture picture;
     YuvTiles yuv;
 
@@ -125,7 +145,19 @@ struct Writer::State {
     {
         if (write_errno)
             return fail(std::string("write failed: ") + std::strerror(write_errno), error);
+        // The encoders report an allocation that failed as whatever their own code for it maps
+        // to ("Invalid argument", "Generic error in an external library", ...), some saying so
+        // in their log: when they did, or memory cannot be had now, that was the cause.
+        if (code == AVERROR(ENOMEM) || allocation_failed || memory_short())
+            return fail("out of memory", error);
         return fail(av_message(code), error);
+    }
+    static bool memory_short()
+    {
+        const size_t SOME = 64 << 20;  // more than any one buffer a frame needs
+        void *p = std::malloc(SOME);
+        std::free(p);
+        return p == nullptr;
     }
 };
 
@@ -223,7 +255,7 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
     s.name = name;
     s.fd = fileno(out);
     std::fflush(out);
-    av_log_set_level(AV_LOG_QUIET);  // every failure is reported as one line of our own
+    av_log_set_callback(read_log);
 
     const Kind &k = kind(settings.format);
     const AVCodec *encoder = avcodec_find_encoder_by_name(k.encoder);
@@ -239,7 +271,7 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
                   : nullptr;
     if (!s.io) {
         av_free(buffer);
-        return s.fail(std::strerror(ENOMEM), error);
+        return s.fail("out of memory", error);
     }
     bool seekable = lseek(s.fd, 0, SEEK_CUR) >= 0;
     s.io->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
@@ -250,12 +282,12 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
     s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
     if (!s.codec || !s.frame || !s.packet)
-        return s.fail(std::strerror(ENOMEM), error);
+        return s.fail("out of memory", error);
 
     AVCodecContext *c = s.codec;
     bool scaled = is_scaled(settings.format);
-    c->width = scaled ? settings.size.w : layout::FRAME_W;
-    c->height = scaled ? settings.size.h : layout::FRAME_H;
+    c->width = scaled ? settings.size.w : geometry::FRAME_W;
+    c->height = scaled ? settings.size.h : geometry::FRAME_H;
     c->time_base = settings.fps ? AVRational{1, settings.fps} : TICK;
     c->framerate = av_inv_q(c->time_base);
     switch (settings.format) {
@@ -288,7 +320,7 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
 
     s.stream = avformat_new_stream(s.format, nullptr);
     if (!s.stream)
-        return s.fail(std::strerror(ENOMEM), error);
+        return s.fail("out of memory", error);
     r = avcodec_parameters_from_context(s.stream->codecpar, c);
     if (r < 0)
         return s.fail_av(r, error);
@@ -306,16 +338,19 @@ bool Writer::open(std::FILE *out, const std::string &name, const Settings &setti
 
     if (scaled) {
         s.canvas.assign((size_t)c->width * c->height, 0);
-        s.area = layout::picture_area(settings.size);
-        s.picture.resize(layout::Size{s.area.w, s.area.h});
+        s.area = geometry::picture_area(settings.size);
+        s.picture.resize(geometry::Size{s.area.w, s.area.h});
         s.yuv.resize(settings.size);
     }
 
     AVDictionary *muxer = nullptr;
     if (settings.format == Format::APNG)
         av_dict_set(&muxer, "plays", "0", 0);  // loops for ever
+    // Fragments where the file cannot be gone back over. Their header waits for the first
+    // fragment, so that it can hold the edit list that starts the video at 0 rather than after
+    // the encoder's delay.
     if (settings.format == Format::H264_MP4 && !seekable)
-        av_dict_set(&muxer, "movflags", "+frag_keyframe+empty_moov", 0);
+        av_dict_set(&muxer, "movflags", "+frag_keyframe+empty_moov+delay_moov", 0);
     r = avformat_write_header(s.format, &muxer);
     av_dict_free(&muxer);
     if (r < 0)
@@ -359,17 +394,17 @@ static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac
     switch (s.settings.format) {
     case Format::FFV1_MKV: {
         const std::array<uint32_t, 256> colours = rgb_words(dac);
-        for (int y = 0; y < layout::FRAME_H; y++) {
+        for (int y = 0; y < geometry::FRAME_H; y++) {
             auto *row = reinterpret_cast<uint32_t *>(f->data[0] + (size_t)y * f->linesize[0]);
-            for (int x = 0; x < layout::FRAME_W; x++)
-                row[x] = colours[frame[y * layout::FRAME_W + x]];
+            for (int x = 0; x < geometry::FRAME_W; x++)
+                row[x] = colours[frame[y * geometry::FRAME_W + x]];
         }
         break;
     }
     case Format::APNG: {
-        for (int y = 0; y < layout::FRAME_H; y++)
-            std::memcpy(f->data[0] + (size_t)y * f->linesize[0], frame + y * layout::FRAME_W,
-                        layout::FRAME_W);
+        for (int y = 0; y < geometry::FRAME_H; y++)
+            std::memcpy(f->data[0] + (size_t)y * f->linesize[0], frame + y * geometry::FRAME_W,
+                        geometry::FRAME_W);
         const std::array<uint32_t, 256> colours = rgb_words(dac);
         auto *palette = reinterpret_cast<uint32_t *>(f->data[1]);
         for (int i = 0; i < 256; i++)
@@ -381,7 +416,7 @@ static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac
                               s.codec->width};
         // Only what changed is drawn and converted again, as the window draws it. The video holds
         // what the frame buffer holds, as --raw does, whatever the mode or refresh.
-        const vga::Display display{0x13, true, frame, &dac};
+        const vga::Display display{vga::MODE_13H, true, frame, &dac};
         s.drawn.clear();
         switch (s.shown.update(display, s.runs)) {
         case present::Draw::Whole:
@@ -391,8 +426,8 @@ static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac
             break;
         case present::Draw::Changes:
             s.picture.draw_runs(frame, s.runs, target, s.drawn);
-            for (const layout::Rect &r : s.drawn)
-                s.yuv.mark(layout::Rect{s.area.x + r.x, s.area.y + r.y, r.w, r.h});
+            for (const geometry::Rect &r : s.drawn)
+                s.yuv.mark(geometry::Rect{s.area.x + r.x, s.area.y + r.y, r.w, r.h});
             break;
         default:
             break;

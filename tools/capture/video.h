@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "../../display/layout.h"
+#include "../../display/geometry.h"
 #include "../../display/vga.h"
 
 namespace video {
@@ -27,7 +27,7 @@ bool format_of(const std::string &path, Format &format);
 bool is_scaled(Format format);
 
 // The size the scaled formats get unless told otherwise.
-constexpr layout::Size DEFAULT_SIZE{1440, 1080};
+constexpr geometry::Size DEFAULT_SIZE{1440, 1080};
 // The sizes --size takes: each side even, as 4:2:0 chroma needs, and at most 4K, where VP9's
 // encoder already takes some 1.4 GB of memory.
 constexpr int MAX_SIDE = 3840, MIN_SIDE = 16;
@@ -40,8 +40,8 @@ long screens_for_seconds(long seconds);
 
 struct Settings {
     Format format = Format::FFV1_MKV;
-    layout::Size size = DEFAULT_SIZE;  // for the scaled formats
-    int fps = 0;                       // 0: the intro's own clock
+    geometry::Size size = DEFAULT_SIZE;  // for the scaled formats
+    int fps = 0;                         // 0: the intro's own clock
 };
 
 class Writer {

@@ -20,7 +20,7 @@ YuvTiles::~YuvTiles()
         sws_freeContext(c.second);
 }
 
-void YuvTiles::resize(layout::Size size)
+void YuvTiles::resize(geometry::Size size)
 {
     size_ = size;
     cols_ = (size.w + TILE_W - 1) / TILE_W;
@@ -28,7 +28,7 @@ void YuvTiles::resize(layout::Size size)
     changed_.assign((size_t)cols_ * rows_, 1);
 }
 
-void YuvTiles::mark(layout::Rect r)
+void YuvTiles::mark(geometry::Rect r)
 {
     int x0 = std::max(r.x, 0) / TILE_W, y0 = std::max(r.y, 0) / TILE_H;
     int x1 = std::min((r.x + r.w - 1) / TILE_W, cols_ - 1);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../display/layout.h"
+#include "../../display/geometry.h"
 
 struct AVFrame;
 struct SwsContext;
@@ -28,9 +28,9 @@ public:
     YuvTiles &operator=(const YuvTiles &) = delete;
 
     // For a picture of `size` (both even), BT.709 studio range; everything starts out changed.
-    void resize(layout::Size size);
+    void resize(geometry::Size size);
     // The pixels in `r` have changed.
-    void mark(layout::Rect r);
+    void mark(geometry::Rect r);
     // Converts every tile changed since the last call from `rgb` (0xRRGGBB words, `size.w` to a
     // row) into `frame`'s planes, which keep what they held elsewhere. False when swscale fails.
     bool convert(const uint32_t *rgb, AVFrame *frame);
@@ -38,7 +38,7 @@ public:
 private:
     SwsContext *context(int w, int h);
 
-    layout::Size size_{0, 0};
+    geometry::Size size_{0, 0};
     int cols_ = 0, rows_ = 0;
     std::vector<uint8_t> changed_;
     std::map<std::pair<int, int>, SwsContext *> contexts_;  // by tile size: the edges differ

@@ -1,13 +1,13 @@
-// layout_test.cpp - the window's default size, the 4:3 picture area and the sharp prescale.
+// geometry_test.cpp - the window's default size, the 4:3 picture area and the sharp prescale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "display/layout.h"
+#include "display/geometry.h"
 
-using layout::Rect;
-using layout::Size;
+using geometry::Rect;
+using geometry::Size;
 
 TEST(Layout, DefaultWindowIsTheLargestWholeMultipleInThreeQuartersOfTheDesktop)
 {
@@ -25,7 +25,7 @@ TEST(Layout, DefaultWindowIsTheLargestWholeMultipleInThreeQuartersOfTheDesktop)
                 {{300, 200}, {320, 240}},  // never below one multiple
             };
     for (const Case &c : cases) {
-        Size s = layout::default_window(c.desktop);
+        Size s = geometry::default_window(c.desktop);
         EXPECT_EQ(s.w, c.want.w) << c.desktop.w << "x" << c.desktop.h;
         EXPECT_EQ(s.h, c.want.h) << c.desktop.w << "x" << c.desktop.h;
     }
@@ -50,7 +50,7 @@ TEST(Layout, PictureAreaIsFourByThreeAndCentred)
         {{0, 0}, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
-        Rect r = layout::picture_area(c.out);
+        Rect r = geometry::picture_area(c.out);
         EXPECT_EQ(r.x, c.want.x) << c.out.w << "x" << c.out.h;
         EXPECT_EQ(r.y, c.want.y) << c.out.w << "x" << c.out.h;
         EXPECT_EQ(r.w, c.want.w) << c.out.w << "x" << c.out.h;
@@ -69,7 +69,7 @@ TEST(Layout, PrescaleIsTheSmallestWholeMultipleCoveringTheArea)
         {{0, 0, 961, 721}, {4, 4}}, {{0, 0, 100, 75}, {1, 1}},  // never below the frame itself
     };
     for (const Case &c : cases) {
-        Size s = layout::prescale(c.area);
+        Size s = geometry::prescale(c.area);
         EXPECT_EQ(s.w, c.want.w) << c.area.w << "x" << c.area.h;
         EXPECT_EQ(s.h, c.want.h) << c.area.w << "x" << c.area.h;
     }
@@ -100,11 +100,11 @@ TEST(Layout, TapsSampleLikeLinearFilteringOfTheScaledUpLine)
         std::vector<double> line((size_t)c.frame_len);
         for (size_t k = 0; k < line.size(); k++)
             line[k] = (double)((k * 7919) % 256);
-        std::vector<layout::Tap> taps = layout::taps(c.frame_len, c.factor, c.out_len);
+        std::vector<geometry::Tap> taps = geometry::taps(c.frame_len, c.factor, c.out_len);
         ASSERT_EQ((int)taps.size(), c.out_len);
         int blends = 0;
         for (int i = 0; i < c.out_len; i++) {
-            const layout::Tap &t = taps[(size_t)i];
+            const geometry::Tap &t = taps[(size_t)i];
             ASSERT_LT(t.near, c.frame_len);
             ASSERT_LT(t.far, c.frame_len);
             ASSERT_EQ(t.weight == 0, t.far == t.near) << "output " << i;
@@ -121,7 +121,7 @@ TEST(Layout, TapsSampleLikeLinearFilteringOfTheScaledUpLine)
 
 TEST(Layout, ExactMultiplesCopyWithoutBlending)
 {
-    std::vector<layout::Tap> taps = layout::taps(320, 3, 960);
+    std::vector<geometry::Tap> taps = geometry::taps(320, 3, 960);
     for (int i = 0; i < 960; i++) {
         EXPECT_EQ(taps[(size_t)i].near, i / 3);
         EXPECT_EQ(taps[(size_t)i].weight, 0);
@@ -134,27 +134,27 @@ TEST(Layout, ReachCoversEveryOutputThatSamplesAPixel)
         int frame_len, factor, out_len;
     } cases[] = {{320, 3, 960}, {200, 4, 720}, {320, 4, 933}, {200, 1, 150}};
     for (const Case &c : cases) {
-        std::vector<layout::Tap> taps = layout::taps(c.frame_len, c.factor, c.out_len);
-        std::vector<layout::Span> reach = layout::reach(taps, c.frame_len);
+        std::vector<geometry::Tap> taps = geometry::taps(c.frame_len, c.factor, c.out_len);
+        std::vector<geometry::Span> reach = geometry::reach(taps, c.frame_len);
         ASSERT_EQ((int)reach.size(), c.frame_len);
         for (int i = 0; i < c.out_len; i++) {
-            const layout::Tap &t = taps[(size_t)i];
+            const geometry::Tap &t = taps[(size_t)i];
             for (int src : {(int)t.near, (int)t.far}) {
-                const layout::Span &s = reach[(size_t)src];
+                const geometry::Span &s = reach[(size_t)src];
                 ASSERT_LE(s.first, i) << "output " << i << " reads " << src;
                 ASSERT_GE(s.last, i) << "output " << i << " reads " << src;
             }
         }
         for (int src = 0; src < c.frame_len; src++) {
-            const layout::Span &s = reach[(size_t)src];
+            const geometry::Span &s = reach[(size_t)src];
             for (int i = s.first; i <= s.last; i++) {  // and nothing beyond what reads it
-                const layout::Tap &t = taps[(size_t)i];
+                const geometry::Tap &t = taps[(size_t)i];
                 ASSERT_TRUE(t.near == src || t.far == src) << "pixel " << src << ", output " << i;
             }
         }
     }
     // Shrunk to a quarter, half the pixels are read by no output at all.
-    std::vector<layout::Span> thin = layout::reach(layout::taps(200, 1, 50), 200);
+    std::vector<geometry::Span> thin = geometry::reach(geometry::taps(200, 1, 50), 200);
     EXPECT_TRUE(std::any_of(thin.begin(), thin.end(),
-                            [](const layout::Span &s) { return s.first > s.last; }));
+                            [](const geometry::Span &s) { return s.first > s.last; }));
 }

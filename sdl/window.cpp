@@ -1,4 +1,4 @@
-// video.cpp - the window that stands for the VGA's monitor, and how a frame gets onto it.
+// window.cpp - the window that stands for the VGA's monitor, and how a frame gets onto it.
 //
 //   frame buffer         colour registers        scaled up by whole        linear, to the
 //   320 x 200 indices -> 6-bit levels widened -> factors sx, sy, nearest -> 4:3 picture area
@@ -12,17 +12,17 @@
 // keep every pixel the same size, and the linear step after them only blends the one output
 // pixel that straddles two frame pixels, so edges stay crisp at any size.
 //
-// Both steps are folded into one table per axis (layout::taps): an output pixel reads at most
+// Both steps are folded into one table per axis (geometry::taps): an output pixel reads at most
 // two frame pixels each way, with the weights a GPU's linear sampling of the scaled-up image
 // would give. That lets the window be redrawn where the frame changed and nowhere else: a frame
 // of the intro moves 200 stars, a few hundred pixels, and redrawing and sending the whole window
 // 70 times a second would cost a core's worth of time on a display without a GPU. So the runs of
-// pixels that changed since the frame shown (present::Shown) are redrawn on SDL's window surface
+// pixels that changed since the frame shown (the driver's present::Shown) are redrawn on SDL's window surface
 // (straight into it when its pixels are 32-bit, as X11's are; redraw.h) and go to the display as
 // rectangles in one update. A new palette, size or window redraws everything; a hidden window is
 // drawn nothing and sent nothing. Nothing waits for the monitor's refresh: the intro's clock sets
-// the pace (frontend.cpp).
-#include "video.h"
+// the pace (display/driver.h).
+#include "window.h"
 
 #include <limits.h>
 
@@ -31,7 +31,7 @@
 #include "../os/display_loss.h"
 #include "window_icon.h"
 
-namespace video {
+namespace window {
 
 static const char TITLE[] = "VALDORIN";
 // Past this many rectangles one update of the whole window is cheaper.
@@ -54,14 +54,14 @@ static void watch_display(SDL_Window *window)
 #endif
 }
 
-bool Screen::open(std::string &error)
+bool Window::open(std::string &error)
 {
     close();
     SDL_DisplayMode desktop;
-    layout::Size d{layout::SHOWN_W, layout::SHOWN_H};
+    geometry::Size d{geometry::SHOWN_W, geometry::SHOWN_H};
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-        d = layout::Size{desktop.w, desktop.h};
-    layout::Size size = layout::default_window(d);
+        d = geometry::Size{desktop.w, desktop.h};
+    geometry::Size size = geometry::default_window(d);
     window_ = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                                size.h, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window_ || !surface()) {
@@ -69,19 +69,19 @@ bool Screen::open(std::string &error)
         close();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, layout::SHOWN_W, layout::SHOWN_H);
+    SDL_SetWindowMinimumSize(window_, geometry::SHOWN_W, geometry::SHOWN_H);
     window_icon::set(window_);
     watch_display(window_);
     return true;
 }
 
-void Screen::show()
+void Window::show()
 {
     if (window_)
         SDL_ShowWindow(window_);
 }
 
-void Screen::close()
+void Window::close()
 {
     if (apart_surface_)
         SDL_FreeSurface(apart_surface_);
@@ -92,12 +92,12 @@ void Screen::close()
     window_ = nullptr;
     window_surface_ = nullptr;
     window_pixels_ = nullptr;
-    out_ = layout::Size{0, 0};
-    shown_.forget();
+    out_ = geometry::Size{0, 0};
+    stale_ = true;
 }
 
 // The window's surface, made anew by SDL whenever the window's size changes; the layout follows.
-SDL_Surface *Screen::surface()
+SDL_Surface *Window::surface()
 {
     // SDL counts a surface's bytes in an int: past that it would ask for a wrapped size. Such a
     // window (tens of thousands of pixels each way) gets nothing drawn on it.
@@ -121,13 +121,13 @@ static bool byte_channels(const SDL_PixelFormat *f)
            (f->Rmask | f->Gmask | f->Bmask) == 0xFFFFFFu;
 }
 
-void Screen::fit(SDL_Surface *s)
+void Window::fit(SDL_Surface *s)
 {
     window_surface_ = s;
     window_pixels_ = s->pixels;
-    out_ = layout::Size{s->w, s->h};
-    area_ = layout::picture_area(out_);
-    picture_.resize(layout::Size{area_.w, area_.h});
+    out_ = geometry::Size{s->w, s->h};
+    area_ = geometry::picture_area(out_);
+    picture_.resize(geometry::Size{area_.w, area_.h});
     if (apart_surface_)
         SDL_FreeSurface(apart_surface_);
     apart_surface_ = nullptr;
@@ -145,10 +145,10 @@ void Screen::fit(SDL_Surface *s)
         target_.pitch = area_.w;
         target_.pixels = apart_.data();
     }
-    shown_.forget();  // the new surface holds nothing yet
+    stale_ = true;  // the new surface holds nothing yet
 }
 
-void Screen::map_colours(const vga::Palette &dac)
+void Window::map_colours(const vga::Palette &dac)
 {
     std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
     std::array<uint32_t, 256> colour;
@@ -161,47 +161,42 @@ void Screen::map_colours(const vga::Palette &dac)
 }
 
 // Whether anyone could see the window. One that was hidden has lost what it showed.
-bool Screen::visible()
+bool Window::visible()
 {
     if (!window_ || os::display_lost())
         return false;
     if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
-        shown_.forget();
+        stale_ = true;
         return false;
     }
     return true;
 }
 
-bool Screen::present(const vga::Display &display)
+bool Window::draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole)
 {
     if (!visible())
         return false;
     SDL_Surface *s = surface();
     if (!s || (!direct_ && !apart_surface_) || area_.w <= 0)
         return true;
-    switch (shown_.update(display, runs_)) {
-    case present::Draw::Nothing:
-        break;
-    case present::Draw::Black:
-        draw_black(s);
-        break;
-    case present::Draw::Whole:
+    if (whole || stale_)
         draw_whole(s, display);
-        break;
-    case present::Draw::Changes:
-        draw_changes(s, display.frame);
-        break;
-    }
+    else if (!runs.empty())
+        draw_changes(s, display.frame, runs);
+    stale_ = false;
     return true;
 }
 
-void Screen::draw_black(SDL_Surface *s)
+void Window::black()
 {
+    SDL_Surface *s = visible() ? surface() : nullptr;
+    if (!s)
+        return;
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     SDL_UpdateWindowSurface(window_);
 }
 
-void Screen::draw_whole(SDL_Surface *s, const vga::Display &display)
+void Window::draw_whole(SDL_Surface *s, const vga::Display &display)
 {
     map_colours(*display.dac);
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
@@ -213,12 +208,13 @@ void Screen::draw_whole(SDL_Surface *s, const vga::Display &display)
     SDL_UpdateWindowSurface(window_);
 }
 
-void Screen::draw_changes(SDL_Surface *s, const uint8_t *frame)
+void Window::draw_changes(SDL_Surface *s, const uint8_t *frame,
+                          const std::vector<present::Run> &runs)
 {
     changed_.clear();
-    picture_.draw_runs(frame, runs_, target_, changed_);
+    picture_.draw_runs(frame, runs, target_, changed_);
     dirty_.clear();
-    for (const layout::Rect &r : changed_) {
+    for (const geometry::Rect &r : changed_) {
         SDL_Rect to{area_.x + r.x, area_.y + r.y, r.w, r.h};
         if (!direct_) {
             SDL_Rect from{r.x, r.y, r.w, r.h};
@@ -232,7 +228,7 @@ void Screen::draw_changes(SDL_Surface *s, const uint8_t *frame)
         SDL_UpdateWindowSurfaceRects(window_, dirty_.data(), (int)dirty_.size());
 }
 
-void Screen::toggle_full_screen()
+void Window::toggle_full_screen()
 {
     if (!window_)
         return;
@@ -241,4 +237,4 @@ void Screen::toggle_full_screen()
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-}  // namespace video
+}  // namespace window

@@ -1,6 +1,6 @@
-// video.h - the window that stands for the VGA's monitor, and how a frame gets onto it.
-#ifndef SDL_VIDEO_H
-#define SDL_VIDEO_H
+// window.h - the window that stands for the VGA's monitor, and how a frame gets onto it.
+#ifndef SDL_WINDOW_H
+#define SDL_WINDOW_H
 
 #include <stdint.h>
 
@@ -9,18 +9,18 @@
 
 #include <SDL.h>
 
-#include "../display/layout.h"
+#include "../display/geometry.h"
 #include "../display/present.h"
 #include "../display/redraw.h"
 
-namespace video {
+namespace window {
 
-class Screen {
+class Window {
 public:
-    Screen() = default;
-    ~Screen() { close(); }
-    Screen(const Screen &) = delete;
-    Screen &operator=(const Screen &) = delete;
+    Window() = default;
+    ~Window() { close(); }
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
 
     // Creates the window, still hidden, with everything drawing needs. False, with SDL's reason
     // in `error`, when the display cannot give us that.
@@ -31,11 +31,13 @@ public:
     void close();
     bool is_open() const { return window_ != nullptr; }
 
-    // Shows what `display` shows. False when nothing is visible (the window is hidden or
-    // minimised): nothing is drawn or sent then.
-    bool present(const vga::Display &display);
+    // Shows `display`: whole, or only where `runs` changed since the last draw. False when nothing
+    // is visible (the window is hidden or minimised): nothing is drawn or sent then.
+    bool draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole);
+    // Shows a black picture.
+    void black();
     // The window's contents were lost (uncovered, or newly mapped): the next frame draws them all.
-    void repaint() { shown_.forget(); }
+    void repaint() { stale_ = true; }
 
     void toggle_full_screen();
 
@@ -44,15 +46,14 @@ private:
     bool visible();
     void fit(SDL_Surface *s);
     void map_colours(const vga::Palette &dac);
-    void draw_black(SDL_Surface *s);
     void draw_whole(SDL_Surface *s, const vga::Display &display);
-    void draw_changes(SDL_Surface *s, const uint8_t *frame);
+    void draw_changes(SDL_Surface *s, const uint8_t *frame, const std::vector<present::Run> &runs);
 
     SDL_Window *window_ = nullptr;
     SDL_Surface *window_surface_ = nullptr;  // the one `fit` was made for; owned by SDL
     void *window_pixels_ = nullptr;          // its pixels then: a new surface may reuse the address
-    layout::Size out_{0, 0};
-    layout::Rect area_{0, 0, 0, 0};
+    geometry::Size out_{0, 0};
+    geometry::Rect area_{0, 0, 0, 0};
     redraw::Picture picture_;
     // Where the picture is drawn: straight into the window's surface when its pixels are 32 bits
     // with a byte for each colour, else into `apart_` (ARGB8888), copied from there.
@@ -60,12 +61,11 @@ private:
     redraw::Target target_{nullptr, 0};
     std::vector<uint32_t> apart_;
     SDL_Surface *apart_surface_ = nullptr;
-    present::Shown shown_;
-    std::vector<present::Run> runs_;
-    std::vector<layout::Rect> changed_;
+    bool stale_ = true;  // what the window shows is not the last frame drawn
+    std::vector<geometry::Rect> changed_;
     std::vector<SDL_Rect> dirty_;
 };
 
-}  // namespace video
+}  // namespace window
 
 #endif

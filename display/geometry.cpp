@@ -1,9 +1,9 @@
-// layout.cpp - where the 320 x 200 frame goes in a window or page, and how each window pixel samples it.
-#include "layout.h"
+// geometry.cpp - where the 320 x 200 frame goes in a window or page, and how each window pixel samples it.
+#include "geometry.h"
 
 #include <algorithm>
 
-namespace layout {
+namespace geometry {
 
 Size default_window(Size desktop)
 {
@@ -89,4 +89,4 @@ std::vector<Span> reach(const std::vector<Tap> &taps, int frame_len)
     return spans;
 }
 
-}  // namespace layout
+}  // namespace geometry

@@ -1,9 +1,9 @@
-// layout.h - where the 320 x 200 frame goes in a window or page, and how each window pixel samples it.
+// geometry.h - where the 320 x 200 frame goes in a window or page, and how each window pixel samples it.
 //
 // The VGA sent 200 lines to a 4:3 monitor, so a pixel was 1.2 times as tall as it was wide: the
 // picture fills 320 x 240 square pixels. Pure arithmetic, so every window size can be checked.
-#ifndef DISPLAY_LAYOUT_H
-#define DISPLAY_LAYOUT_H
+#ifndef DISPLAY_GEOMETRY_H
+#define DISPLAY_GEOMETRY_H
 
 #include <stdint.h>
 
@@ -11,7 +11,7 @@
 
 #include "vga.h"
 
-namespace layout {
+namespace geometry {
 
 constexpr int FRAME_W = vga::FRAME_W, FRAME_H = vga::FRAME_H;  // the mode's pixels
 constexpr int SHOWN_W = 320, SHOWN_H = 240;                    // the same picture in square pixels
@@ -57,6 +57,6 @@ struct Span {
 };
 std::vector<Span> reach(const std::vector<Tap> &taps, int frame_len);
 
-}  // namespace layout
+}  // namespace geometry
 
 #endif

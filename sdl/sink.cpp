@@ -1,0 +1,107 @@
+// sink.cpp - the window as the presentation driver's sink.
+//
+// The display runs on the driver's 70.086 Hz clock, not on the monitor's: a retrace draws the
+// frame, then sleeps here until the clock's next tick, so the animation keeps the VGA's pace on
+// any monitor and costs next to nothing between frames.
+#include "sink.h"
+
+#include <SDL.h>
+
+#include "../os/breaks.h"
+#include "../os/clock.h"
+#include "../os/display_loss.h"
+#include "unseen.h"
+
+namespace window {
+
+int64_t Sink::now()
+{
+    return os::now_ns();
+}
+
+void Sink::wait_until(int64_t deadline)
+{
+    os::sleep_until(deadline);
+    pump_events();
+}
+
+void Sink::draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+                int64_t tick)
+{
+    if (window_.draw(display, runs, whole) && tick && pacing_log_)
+        fprintf(pacing_log_, "%lld %lld\n", (long long)tick, (long long)os::now_ns());
+}
+
+void Sink::mode_changed(bool graphics)
+{
+    if (!graphics) {
+        window_.close();
+        return;
+    }
+    if (!window_.is_open()) {
+        std::string error;
+        if (!window_.open(error)) {
+            // Nobody could see the run, so it ends as if the window had been closed.
+            say("valdorin: cannot open the window again (SDL: " + error + ")\n");
+            ended_ = true;
+            return;
+        }
+    }
+    window_.show();
+}
+
+bool Sink::poll_key(keys::Key &key)
+{
+    // The intro polls once a frame, right after a retrace wait has pumped; a program that polled
+    // without waiting would otherwise never see a key.
+    if (!pumped_since_key_poll_ && keys_.empty())
+        pump_events();
+    pumped_since_key_poll_ = false;
+    if (ended_ || os::break_requested() || os::display_lost()) {
+        key = keys::Key{keys::END_RUN, false, false, false};
+        return true;
+    }
+    if (keys_.empty())
+        return false;
+    key = keys_.front();
+    keys_.pop_front();
+    return true;
+}
+
+void Sink::say(const std::string &text)
+{
+    unseen::tell(stderr, text, true);
+}
+
+void Sink::pump_events()
+{
+    pumped_since_key_poll_ = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            ended_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                ended_ = true;
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                window_.repaint();
+            break;
+        case SDL_KEYDOWN:
+            // SDL's scancodes are the keys' HID usages.
+            last_press_repeats_ = e.key.repeat != 0;
+            keys_.push_back(keys::Key{(uint16_t)e.key.keysym.scancode,
+                                      (e.key.keysym.mod & KMOD_ALT) != 0, last_press_repeats_,
+                                      false});
+            break;
+        case SDL_TEXTINPUT:
+            // Text from a key the PC's keyboard lacks, or from an input method; it repeats with
+            // the key that typed it.
+            keys_.push_back(keys::Key{0, false, last_press_repeats_, true});
+            break;
+        }
+    }
+}
+
+}  // namespace window

@@ -1,0 +1,46 @@
+// sink.h - the window as the presentation driver's sink: the monotonic clock and sleep, SDL's
+// events and keys, the window's picture and the person's messages.
+#ifndef SDL_SINK_H
+#define SDL_SINK_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <deque>
+
+#include "../display/driver.h"
+#include "window.h"
+
+namespace window {
+
+class Sink : public present::Sink {
+public:
+    // `window` is open already; `pacing_log`, when not null, gets one line per frame drawn at a
+    // tick of the clock (none while the window is hidden): the tick and the monotonic time in
+    // nanoseconds.
+    Sink(Window &window, FILE *pacing_log) : window_(window), pacing_log_(pacing_log) {}
+
+    int64_t now() override;
+    void wait_until(int64_t deadline) override;
+    void draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+              int64_t tick) override;
+    void black() override { window_.black(); }
+    void mode_changed(bool graphics) override;
+    bool poll_key(keys::Key &key) override;
+    void toggle_full_screen() override { window_.toggle_full_screen(); }
+    void say(const std::string &text) override;
+
+private:
+    void pump_events();
+
+    Window &window_;
+    FILE *pacing_log_;
+    std::deque<keys::Key> keys_;
+    bool pumped_since_key_poll_ = false;
+    bool last_press_repeats_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace window
+
+#endif

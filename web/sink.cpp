@@ -1,0 +1,67 @@
+// sink.cpp - the web page as the presentation driver's sink.
+//
+// A page cannot block, and the intro's retrace wait is a busy loop. So the driver's wait for the
+// clock's next tick suspends the whole program (Asyncify puts its wasm stack aside) until then,
+// and the page runs its events meanwhile.
+#include "sink.h"
+
+#include <cmath>
+
+#include "page.h"
+
+namespace web {
+
+static const double NS_PER_MS = 1e6;
+
+int64_t Sink::now()
+{
+    return std::llround(page::now() * NS_PER_MS);
+}
+
+void Sink::wait_until(int64_t deadline)
+{
+    page::wait_until((double)deadline / NS_PER_MS);
+}
+
+bool Sink::poll_key(keys::Key &key)
+{
+    // The page's script asked keys::classify about each press already (valdorin_key); what it
+    // reports is a press that ends the run, or a tap, or a dropped file that takes the run's place.
+    if (!page::key_pressed())
+        return false;
+    key = keys::Key{keys::END_RUN, false, false, false};
+    return true;
+}
+
+void Sink::black()
+{
+    page::present_black();
+}
+
+void Sink::draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+                int64_t tick)
+{
+    rects_.clear();
+    if (whole) {
+        // The canvas's pixel is red, green, blue and opaque alpha, bytes in that order in memory.
+        std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(*display.dac);
+        for (size_t i = 0; i < colour_.size(); i++)
+            colour_[i] =
+                0xFF000000u | (uint32_t)rgb[i][2] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][0];
+        for (size_t i = 0; i < pixels_.size(); i++)
+            pixels_[i] = colour_[display.frame[i]];
+        rects_ = {0, 0, vga::FRAME_W, vga::FRAME_H};
+    } else {
+        for (const present::Run &r : runs) {
+            size_t at = (size_t)r.y * vga::FRAME_W + r.x;
+            for (size_t i = at; i < at + r.w; i++)
+                pixels_[i] = colour_[display.frame[i]];
+            rects_.insert(rects_.end(), {r.x, r.y, r.w, 1});
+        }
+        if (rects_.empty())
+            return;
+    }
+    page::present(pixels_.data(), rects_.data(), rects_.size() / 4, (double)tick, page::now());
+}
+
+}  // namespace web
