@@ -53,16 +53,18 @@ void Sink::mode_changed(bool graphics)
 bool Sink::poll_key(keys::Key &key)
 {
     // The intro polls once a frame, right after a retrace wait has pumped; a program that polled
-    // without waiting would otherwise never see a key.
+    // without waiting would otherwise never see a key. The driver takes presses until there are
+    // none: the events are pumped at most once for all of them.
     if (!pumped_since_key_poll_ && keys_.empty())
         pump_events();
-    pumped_since_key_poll_ = false;
     if (ended_ || os::break_requested() || os::display_lost()) {
         key = keys::Key{keys::END_RUN, false, false, false};
         return true;
     }
-    if (keys_.empty())
+    if (keys_.empty()) {
+        pumped_since_key_poll_ = false;
         return false;
+    }
     key = keys_.front();
     keys_.pop_front();
     return true;
