@@ -4,7 +4,7 @@
 # go to web_bench.js (--seconds S, --size WxH, --engines chromium,firefox).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/build.sh" >/dev/null
+"$top/tools/build.sh" intro page tests >/dev/null
 page="$top/build/web/valdorin.html"
 [ -f "$page" ] || { echo "web_bench: $page was not built (is em++ installed?)" >&2; exit 1; }
 node_dir="$top/build/web/node"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # setup_test.sh - tools/setup.sh while another apt holds apt's lock, against stand-ins for apt-get,
-# dpkg-query and sudo: one package missing, `apt-get update` refused for the lock as apt refuses it
-# a given number of times. The set-up says it waits, waits within its bound, passes apt-get a time
-# to wait for dpkg's lock, and gives up with apt's own word once the bound is spent.
+# dpkg-query and sudo: one package of the intro's missing, `apt-get update` refused for the lock
+# as apt refuses it a given number of times. The set-up says it waits, waits within its bound,
+# passes apt-get a time to wait for dpkg's lock, and gives up with apt's own word once the bound
+# is spent. A purpose it has no list for is a usage error.
 #
 # Usage: setup_test.sh SETUP.SH
 set -euo pipefail
@@ -50,7 +51,7 @@ while IFS='|' read -r name locked bound want_status want_wait want_said; do
   start=$SECONDS
   status=0
   said=$(PATH="$work/bin:$PATH" APT_LOG="$work/apt.log" LOCKED=$locked SETUP_APT_WAIT=$bound \
-    timeout 60 bash "$setup" 2>&1) || status=$?
+    timeout 60 bash "$setup" intro 2>&1) || status=$?
   took=$((SECONDS - start))
   [ "$status" -eq "$want_status" ] || fail "$name: status $status, not $want_status: $said"
   if [ "$want_wait" = yes ]; then
@@ -71,5 +72,18 @@ no other apt|0|30|0|no|setup: installing cmake
 a second set-up holding the lists lock a while|2|30|0|yes|setup: installing cmake
 an apt that never lets go|always|3|100|yes|E: Could not get lock /var/lib/apt/lists/lock
 CASES
+
+# A purpose with no list, or none at all, is a usage error before apt is asked anything.
+for args in "" "nonsense" "../packages/intro" "intro -y"; do
+  : >"$work/apt.log"
+  status=0
+  # shellcheck disable=SC2086 # the cases are words
+  said=$(PATH="$work/bin:$PATH" APT_LOG="$work/apt.log" bash "$setup" $args 2>&1) || status=$?
+  if [ "$status" -ne 2 ] || ! grep -q '^usage: setup.sh PURPOSE' <<<"$said" || [ -s "$work/apt.log" ]; then
+    fail "setup.sh $args: status $status, apt $(cat "$work/apt.log"): $said"
+  else
+    echo "ok: setup.sh $args is a usage error"
+  fi
+done
 
 [ "$failures" -eq 0 ]

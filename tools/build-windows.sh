@@ -81,7 +81,7 @@ build_sdl() {
   rm -rf "$work"
 }
 
-"$top/tools/setup.sh"
+"$top/tools/setup.sh" intro windows
 out=$top/build-windows
 mkdir -p "$out" "$cache"
 hold_lock "$out/.lock"

@@ -26,7 +26,7 @@ fail() {
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-"$top/tools/setup.sh"
+"$top/tools/setup.sh" intro page windows release
 if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
   fail "the checkout has uncommitted changes; a release is made of a commit"
 fi

@@ -6,7 +6,7 @@ set -euo pipefail
 seconds=${1:-60}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
-"$top/tools/setup.sh"
+"$top/tools/setup.sh" intro tests
 cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVALDORIN_SANITIZE=ON -DVALDORIN_FUZZ=ON -DVALDORIN_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target resource_fuzzer sicon_fuzzer >/dev/null

@@ -7,7 +7,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-asan"
-"$top/tools/setup.sh"
+"$top/tools/setup.sh" intro tests
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALDORIN_SANITIZE=ON \
   -DVALDORIN_BENCHMARKS=OFF -DVALDORIN_WEB=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"

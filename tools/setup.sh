@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# setup.sh - installs the Debian packages listed in tools/packages.txt that are not installed yet.
-# A line "package command" names a package only needed when `command` is not found: npm, for
-# one, comes with some builds of Node.js and conflicts with Debian's own package there.
+# setup.sh PURPOSE... - installs the Debian packages that the purposes need and that are not
+# installed yet. Each purpose is a list, tools/packages/PURPOSE.txt: intro (the build, the window
+# and the capture), page, windows, tests, release. A line "package command" names a package only
+# needed when `command` is not found: npm, for one, comes with some builds of Node.js and
+# conflicts with Debian's own package there.
 #
 # Another apt at work (a second set-up, unattended upgrades) holds apt's locks: the set-up says so
 # and waits for them, up to SETUP_APT_WAIT seconds (default 900), then gives up with apt's word.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+usage() {
+  echo "usage: setup.sh PURPOSE... (of: $(cd "$here/packages" && ls -- *.txt | sed 's/\.txt$//' | tr '\n' ' ')" \
+    | sed 's/ $/)/' >&2
+  exit 2
+}
+[ $# -gt 0 ] || usage
+lists=()
+for purpose; do
+  case $purpose in */* | .* | -* | '') usage ;; esac
+  [ -f "$here/packages/$purpose.txt" ] || usage
+  lists+=("$here/packages/$purpose.txt")
+done
 missing=()
 while read -r p cmd _; do
   [ -n "$cmd" ] && command -v "$cmd" >/dev/null 2>&1 && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done < <(sed -e 's/#.*//' "$here/packages.txt" | grep -v -E '^\s*$')
+done < <(sed -e 's/#.*//' "${lists[@]}" | grep -v -E '^\s*$' | sort -u)
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
