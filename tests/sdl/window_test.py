@@ -17,6 +17,7 @@ import signal
 import struct
 import subprocess
 import sys
+import sysconfig
 import tempfile
 import time
 import zlib
@@ -649,11 +650,12 @@ def check_edges(args):
 
 def wayland_geometry(session):
     """x, y, width, height of the picture on Weston's output: the black box across the middle of
-    the screen, stars aside (Weston's background has no black)."""
+    the screen, stars aside (Weston's background has no black). Only the picture's own black
+    counts: the title bar that libdecor's plugin draws above it is nearly black, (8, 7, 6)."""
     shot = Screenshot(session.fbdir)
 
     def black(x, y):
-        return max(shot.rgb(x, y)) <= 8
+        return shot.rgb(x, y) == (0, 0, 0)
     xs = [x for x in range(shot.width) if black(x, shot.height // 2)]
     if not xs:
         return None
@@ -661,16 +663,35 @@ def wayland_geometry(session):
     return xs[0], ys[0], xs[-1] + 1 - xs[0], ys[-1] + 1 - ys[0]
 
 
-# What SDL's decorations library says when no plugin of it is installed, as on this test machine.
+# What SDL's decorations library says when no plugin of it is installed.
 LIBDECOR_WITHOUT_PLUGINS = ("Couldn't open plugin directory: No such file or directory",
                             "No plugins found, falling back on no decorations")
+# The plugin Debian's libdecor recommends, which a desktop installed the usual way has: it draws a
+# title bar and a shadow around the window, outside the picture.
+LIBDECOR_PLUGIN = "/usr/lib/%s/libdecor/plugins-1/libdecor-cairo.so" % sysconfig.get_config_var(
+    "MULTIARCH")
 
 
 def check_wayland(args):
-    # Weston on the private X server; valdorin its Wayland client, as on a Wayland desktop.
+    # Weston on the private X server; valdorin its Wayland client, as on a Wayland desktop: once
+    # with libdecor's plugin drawing the window's frame, once without any.
+    check(os.path.exists(LIBDECOR_PLUGIN), "libdecor's plugin is not installed: " + LIBDECOR_PLUGIN)
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="valdorin-no-plugins-") as empty:
+        for decor, env in (("with libdecor's plugin", {}),
+                           ("without a libdecor plugin", {"LIBDECOR_PLUGIN_DIR": empty})):
+            try:
+                wayland_runs(args, env, decorated=not env)
+            except Failure as f:
+                failures.append("%s: %s" % (decor, f))
+    check(not failures, "; ".join(failures))
+
+
+def wayland_runs(args, extra_env, decorated):
     pixels, palette = title_frame(args)
     with xserver.Session(fbdir=True) as session:
         weston, env = xserver.start_weston(session)
+        env = dict(env, **extra_env)
         # Weston draws its pointer into the picture: keep it in a corner, on the background.
         corner = [str(v - 1) for v in xserver.SCREEN]
         session.run(["xdotool", "mousemove"] + corner)
@@ -686,6 +707,12 @@ def check_wayland(args):
                     wayland_geometry(session), PATIENCE)
                 check(geom, "the window is not 960 x 720: %s" % (wayland_geometry(session),))
                 check_title_shown(session, run, pixels, palette, "Wayland", row_step=5, geom=geom)
+                shot = Screenshot(session.fbdir)
+                above = shot.rgb(geom[0] + 10, geom[1] - 10) if geom[1] >= 10 else None
+                # The plugin's title bar is dark; Weston's background is a light grey.
+                check(above is not None and (max(above) < 32) == decorated,
+                      "above the picture is %r: libdecor's title bar %s" %
+                      (above, "missing" if decorated else "drawn without its plugin"))
                 if end == "key":
                     session.run(["xdotool", "key", "space"])
                 elif end == "SIGTERM":
