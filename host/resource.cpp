@@ -48,6 +48,10 @@ std::string resource_failure(const Machine &m, const ResourceSearch &found)
     std::string line = std::string("no ") + RESOURCE_NAME + " found: ";
     for (size_t i = 0; i < found.looked.size(); i++)
         line += (i ? "; " : "") + found.looked[i];
+#ifdef VALDORIN_DATA_PACKAGE
+    // A packaged program: the data comes in a package of its own, which may have been removed.
+    line += std::string(" (the package ") + VALDORIN_DATA_PACKAGE + " installs it)";
+#endif
     return line;
 }
 

@@ -63,22 +63,29 @@ python3 "$here/same_png.py" "$root$clone/build/title.png" "$top/docs/title.png" 
   echo "FAIL: the title picture on Debian's $suite is not docs/title.png"
   exit 1
 }
-grep -q -F "No display to open a window on: the title screen after 640 frames is in /root/a newcomer's clone/valdorin/build/title.png" \
-  "$work/intro.log" || {
+said="No display to open a window on: the title screen after 640 frames is in $clone/build/title.png"
+grep -q -x -F "$said" "$work/intro.log" || {
   cat "$work/intro.log"
   echo "FAIL: tools/run-intro.sh does not say where the title picture is"
   exit 1
 }
-# None of what only the others need, by the lists themselves.
+# What it installed by name is the intro's list and nothing else; the rest came as what those
+# packages depend on.
 sed -e 's/#.*//' "$top/tools/packages/intro.txt" | awk 'NF { print $1 }' | sort -u >"$work/intro-list"
-for list in "$top"/tools/packages/*.txt; do
-  sed -e 's/#.*//' "$list" | awk 'NF { print $1 }'
-done | sort -u | comm -23 - "$work/intro-list" >"$work/not-intro"
-extra=$(comm -12 "$work/intro-added" "$work/not-intro" | tr '\n' ' ')
+in_root "$root" apt-mark showmanual | sed 's/:.*//' | sort -u >"$work/manual"
+extra=$(comm -13 "$work/before" "$work/manual" | comm -23 - "$work/intro-list" | tr '\n' ' ')
 if [ -n "$extra" ]; then
-  echo "FAIL: tools/run-intro.sh installed what only the page, the tests or the release need: $extra"
+  echo "FAIL: tools/run-intro.sh installed more than the intro's list: $extra"
   exit 1
 fi
+# None of the tools only the page, the Windows build, the tests or the release need.
+for tool in emcc chromium firefox-esr wine xvfb-run weston dosbox mmdebstrap lintian piuparts \
+  qemu-aarch64-static; do
+  if in_root "$root" sh -c "command -v $tool" >/dev/null; then
+    echo "FAIL: tools/run-intro.sh installed $tool"
+    exit 1
+  fi
+done
 echo "ok run-intro.sh on $suite $arch: the title picture after $intro_time s," \
   "$(wc -l <"$work/intro-added") packages added"
 
