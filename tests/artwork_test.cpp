@@ -258,7 +258,8 @@ const BadInput BAD_INPUTS[] = {
      }},
     {"PanelNotAPng", "panel.png",
      [](GoodInputs &in) {
-         in.write("panel.png", {'G', 'I', 'F'});
+         const std::vector<uint8_t> gif_signature{'G', 'I', 'F'};
+         in.write("panel.png", gif_signature);
      }},
     {"LogoPaletteShort", "logo.png",
      [](GoodInputs &in) {

@@ -332,7 +332,9 @@ const Edge EDGES[] = {
          EXPECT_EQ(read_file("x.webm"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
      }},
 // A signal that ends the tool takes its temporary files with it, SIGKILL too. (The shell's own
-// word on the signal goes to /dev/null, the tool's standard error to err.txt.)
+// word on the signal goes to /dev/null, the tool's standard error to err.txt.) Laid out by hand:
+// clang-format 14 and 19 lay out a braced list in a macro each its own way.
+// clang-format off
 #define ENDED_BY(SIGNAL)                                                                           \
     {                                                                                              \
         "EndedBy" #SIGNAL,                                                                         \
@@ -342,6 +344,7 @@ const Edge EDGES[] = {
             128 + SIG##SIGNAL, "", "",                                                             \
             [](const Result &) { EXPECT_EQ(folder_names().size(), 4u); }                           \
     }
+    // clang-format on
     ENDED_BY(TERM),
     ENDED_BY(HUP),
     ENDED_BY(KILL),

@@ -70,7 +70,7 @@ void catch_endings()
         struct sigaction old;
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
             continue;  // ignored (nohup, a background job) or handled already: left so
-        struct sigaction sa {};
+        struct sigaction sa = {};
         sa.sa_handler = remove_pending;
         sigemptyset(&sa.sa_mask);
         sigaction(sig, &sa, nullptr);
