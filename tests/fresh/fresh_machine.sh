@@ -25,7 +25,11 @@ root=$work/root
 mkdir "$root"
 tar -xf "$("$top/tools/debian/root.sh" test "$suite" "$arch")" -C "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-in_root "$root" sh -c 'apt-get -q update && apt-get install -y -q --no-install-recommends git' \
+# A root thrown away afterwards needs neither dpkg's syncs to disk nor man-db's index; what is
+# installed stays the same.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
+in_root "$root" sh -c 'echo "man-db man-db/auto-update boolean false" | debconf-set-selections &&
+  apt-get -q update && apt-get install -y -q --no-install-recommends git' \
   >"$work/git.log" 2>&1 || {
   tail -n 20 "$work/git.log"
   echo "FAIL: git does not install in the $suite root"
