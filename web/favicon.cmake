@@ -6,9 +6,11 @@
 # 32 pixels, which tools/drawart draws.
 # In the page's own build (EMSCRIPTEN) it makes the shell the page is built with (target
 # valdorin_shell, file WEB_SHELL) with that icon in it.
-# In script mode (cmake -DICON=png -DVERSION=v -DIN=shell -DOUT=shell -P favicon.cmake) it writes
-# OUT.
+# In script mode (cmake -DICON=png -DVERSION_FILE=v -DIN=shell -DOUT=shell -P favicon.cmake) it
+# writes OUT, with the version the file VERSION_FILE holds.
 if(CMAKE_SCRIPT_MODE_FILE)
+  file(READ ${VERSION_FILE} VERSION)
+  string(STRIP "${VERSION}" VERSION)
   file(READ ${ICON} hex HEX)
   set(digits "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
   string(LENGTH "${hex}" length)
@@ -55,13 +57,14 @@ if(EMSCRIPTEN)
   set(VALDORIN_ICON_PNG "" CACHE FILEPATH "The favicon put into the page, from the native build")
   set(WEB_SHELL ${CMAKE_CURRENT_BINARY_DIR}/shell.html)
   add_custom_command(OUTPUT ${WEB_SHELL}
-    COMMAND ${CMAKE_COMMAND} -DICON=${VALDORIN_ICON_PNG} -DVERSION=${PROJECT_VERSION}
+    COMMAND ${CMAKE_COMMAND} -DICON=${VALDORIN_ICON_PNG} -DVERSION_FILE=${VALDORIN_VERSION_FILE}
       -DIN=${CMAKE_CURRENT_SOURCE_DIR}/shell.html
       -DOUT=${WEB_SHELL} -P ${CMAKE_CURRENT_SOURCE_DIR}/favicon.cmake
     DEPENDS ${VALDORIN_ICON_PNG} ${CMAKE_CURRENT_SOURCE_DIR}/shell.html
-      ${CMAKE_CURRENT_SOURCE_DIR}/favicon.cmake
+      ${CMAKE_CURRENT_SOURCE_DIR}/favicon.cmake ${VALDORIN_VERSION_FILE}
     VERBATIM)
   add_custom_target(valdorin_shell DEPENDS ${WEB_SHELL})
+  add_dependencies(valdorin_shell valdorin_version_files)
   return()
 endif()
 
