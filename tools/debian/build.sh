@@ -37,6 +37,7 @@ files=$(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$dsc")
 cp "$dsc" "$root/build/"
 for f in $files; do cp "$src/$f" "$root/build/"; done
 
+nocheck=
 if [ "$arch" = "$native" ]; then
   if [ -n "$suffix" ]; then
     what="-us -uc"  # a source package of this release's own, then every binary package
@@ -45,7 +46,8 @@ if [ "$arch" = "$native" ]; then
   fi
 else
   foreign_arch_ready "$arch"
-  what="-us -uc -B -a $arch"
+  what="-us -uc -B -a $arch -Pnocheck"  # its tests are the native build's
+  nocheck=nocheck
 fi
 cat >"$root/build/build.sh" <<SCRIPT
 set -eu
@@ -64,7 +66,7 @@ if [ -n "$suffix" ]; then
   } >changelog.new
   mv changelog.new debian/changelog
 fi
-DEB_BUILD_OPTIONS='parallel=2 noautodbgsym' dpkg-buildpackage $what
+DEB_BUILD_OPTIONS='parallel=2 noautodbgsym $nocheck' dpkg-buildpackage $what
 SCRIPT
 in_root "$root" sh /build/build.sh >"$work/build.log" 2>&1 || {
   tail -n 40 "$work/build.log" >&2
