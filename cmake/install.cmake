@@ -45,7 +45,7 @@ endif()
 install(FILES ${data}/${DESKTOP_ID}.desktop DESTINATION share/applications)
 install(FILES ${out}/${DESKTOP_ID}.metainfo.xml DESTINATION share/metainfo)
 foreach(size ${VALDORIN_ICON_SIZES})
-  install(FILES ${CMAKE_BINARY_DIR}/icons/valdorin-${size}.png
+  install(FILES ${VALDORIN_ICONS}/valdorin-${size}.png
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME valdorin.png)
 endforeach()
 install(FILES ${out}/valdorin.6 ${out}/valdorin-capture.6 DESTINATION share/man/man6)

@@ -3,7 +3,7 @@
 #
 # Included by web/CMakeLists.txt twice. In the native build it names the icon (target
 # valdorin_icon, file WEB_ICON): VALDORIN_ICON when set (any PNG), else the program's own icon at
-# 32 pixels, which tools/drawart draws.
+# 32 pixels (data/icons).
 # In the page's own build (EMSCRIPTEN) it makes the shell the page is built with (target
 # valdorin_shell, file WEB_SHELL) with that icon in it.
 # In script mode (cmake -DICON=png -DVERSION_FILE=v -DIN=shell -DOUT=shell -P favicon.cmake) it
@@ -68,12 +68,11 @@ if(EMSCRIPTEN)
   return()
 endif()
 
-# The native build: the program's own icon at 32 pixels (tools/drawart), unless one is given.
+# The native build: the program's own icon at 32 pixels, unless one is given.
 set(VALDORIN_ICON "" CACHE FILEPATH "The page's favicon, a PNG; empty: the program's icon")
 if(VALDORIN_ICON)
   set(WEB_ICON ${VALDORIN_ICON})
-  add_custom_target(valdorin_icon)
 else()
-  set(WEB_ICON ${CMAKE_BINARY_DIR}/icons/valdorin-32.png)
-  add_custom_target(valdorin_icon DEPENDS valdorin_icons)
+  set(WEB_ICON ${VALDORIN_ICONS}/valdorin-32.png)
 endif()
+add_custom_target(valdorin_icon)
