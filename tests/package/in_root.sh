@@ -1,9 +1,12 @@
 #!/bin/sh
 # in_root.sh - runs inside a throwaway Debian root (root_test.sh), with its inputs in
 # /tmp/valdorin-test/: new/ (the packages under test), old/ (packages to upgrade from, each set
-# in a folder of its own). What piuparts checks, done here for every release and architecture:
-# apt installs the packages, from a clean root and over each older set, and a purge leaves
-# nothing of ours; meanwhile it measures what `apt install` of each program brings.
+# in a folder of its own), tests/ (debian/tests/) and ref/ (the title and video of this machine's
+# build). What Debian's tools do not do, for every release and architecture: it measures what
+# `apt install` of each program brings, upgrades from each older set, which is in no archive
+# piuparts could take it from, and runs debian/tests/ against the reference; piuparts and
+# autopkgtest themselves run on amd64 only (tools/debian/build.sh), so after each purge it also
+# checks that nothing of ours is left, as piuparts would.
 set -eu
 in=/tmp/valdorin-test
 export DEBIAN_FRONTEND=noninteractive
@@ -82,5 +85,11 @@ for old in "$in"/old/*/; do
   echo "ok upgrade from $(basename "$old")"
   purge_all
 done
+
+# debian/tests/ with what its control file names, as autopkgtest would run them.
+depends=$(sed -n 's/^Depends: //p' "$in/tests/control" | tr ',' '\n' | sed 's/ //g' | grep -v '^valdorin')
+apt install "$(new valdorin)" "$(new valdorin-capture)" "$(new valdorin-data)" $depends
+AUTOPKGTEST_TMP=$(mktemp -d) VALDORIN_REFERENCE=$in/ref sh "$in/tests/programs" || fail "debian/tests/programs"
+purge_all
 
 echo "ok clean root"

@@ -59,6 +59,15 @@ prune_roots() {
   echo "roots: $count older roots removed from $dir, $((freed / 1000000)) MB freed" >&2
 }
 
+# sbuild and autopkgtest run their roots in a user namespace (unshare mode), where root's ids map
+# to subordinate ones; Debian gives root none, so a range far above the users' is added once.
+subids_ready() {
+  local f
+  for f in /etc/subuid /etc/subgid; do
+    grep -q '^root:' "$f" 2>/dev/null || echo 'root:1000000:65536' >>"$f"
+  done
+}
+
 # A foreign architecture's programs run through qemu-user's binfmt_misc handler.
 foreign_arch_ready() {
   local arch=$1
