@@ -39,9 +39,12 @@ mkdir "$work/source"
 cp "$stage"/valdorin_* "$work/source/"
 for suite in $VALDORIN_SUITES; do
   for arch in amd64 arm64; do
+    start=$SECONDS
     "$top/tools/debian/build.sh" "$suite" "$arch" "$work/source" "$stage" >/dev/null
+    echo "release: the $suite $arch packages built and checked in $((SECONDS - start)) s"
   done
 done
+start=$SECONDS
 
 # The native build with the web page, in Release (no debug information), the source folder's
 # name mapped away from whatever the compiler writes down (given as a file CMake reads, so that a
@@ -72,4 +75,5 @@ cp "$src/build-windows/valdorin-win.exe" "$src/build/VALDORIN.EXE" "$work/window
 sed 's/$/\r/' "$src/tools/windows-readme.txt" >"$work/windows/valdorin/README.txt"
 reproducible_zip "$work/windows" valdorin "$stage/$name-windows.zip"
 
+echo "release: the page, the DOS zip and the Windows zip built in $((SECONDS - start)) s"
 (cd "$stage" && sha256sum -- * >SHA256SUMS)
