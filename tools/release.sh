@@ -8,9 +8,10 @@
 # nothing a release did not make is deleted or replaced. The version is tools/version.sh's; a
 # checkout with changes, or anything but a git checkout, is refused.
 #
-# SIGTERM or SIGINT ends the build at once: it runs in a PID and mount namespace of its own, so
-# that every process it started goes with it and no mount outlives it, and every temporary file
-# it made is under one folder, removed at the end.
+# SIGTERM or SIGINT ends the build at once: it runs in a PID and mount namespace of its own (with
+# its own /proc, which sbuild's user namespaces need), so that every process it started goes with
+# it and no mount outlives it, and every temporary file it made is under one folder, removed at
+# the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: release.sh [DIR]  (DIR: a new or empty folder; default: dist/valdorin-VERSION)"
@@ -79,7 +80,7 @@ prune_roots
 # Every temporary file of the build goes under $work, whatever happens to the processes.
 work=$(mktemp -d)
 mkdir "$work/tmp"
-TMPDIR=$work/tmp unshare --pid --mount --fork --kill-child -- \
+TMPDIR=$work/tmp unshare --pid --mount --mount-proc --fork --kill-child -- \
   "$top/tools/release-build.sh" "$stage" &
 builder=$!
 wait "$builder" || fail "the build failed; nothing was written to $dir"

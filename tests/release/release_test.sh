@@ -31,15 +31,13 @@ printf 'foreign_arch_ready() { :; }\nprune_roots() { :; }\n' >"$tree/tools/debia
 cat >"$tree/tools/release-build.sh" <<'STANDIN'
 #!/bin/sh
 set -e
-# Each process notes its id as the machine knows it (the shell itself reads /proc/self/stat).
-read -r me _ </proc/self/stat
-echo "$me" >>"$STANDIN_LOG"
-# A process that outlives its parent, as a build's daemons and orphans may, and a temporary file.
-sh -c 'read -r me _ </proc/self/stat; echo "$me" >>"$STANDIN_LOG"; exec sleep "$STANDIN_SLEEP"' &
+echo started >>"$STANDIN_LOG"
+# A process whose parent has gone, as a build's daemons and orphans are, and a temporary file.
+sh -c 'echo orphan >>"$STANDIN_LOG"; sleep "$STANDIN_SLEEP" & exit 0'
 mktemp >>"$STANDIN_LOG"
 sleep "$STANDIN_SLEEP"
-echo "$me" >"$1/a.deb"
-echo "$me" >"$1/b.zip"
+echo "$$" >"$1/a.deb"
+echo "$$" >"$1/b.zip"
 (cd "$1" && sha256sum -- * >SHA256SUMS)
 STANDIN
 chmod +x "$tree"/tools/*.sh
@@ -171,11 +169,13 @@ else
 fi
 
 # SIGTERM, as timeout or a cancelled CI sends it, and SIGINT: every process of the build ends
-# within seconds, and nothing is left but what was there.
+# within seconds, and nothing is left but what was there. The build's sleeps last a time no other
+# process asks for, which tells them apart.
+sleep=300.$$
 for signal in TERM INT; do
   : >"$STANDIN_LOG"
   # A shell without job control starts its background commands with SIGINT ignored: put it back.
-  STANDIN_SLEEP=300 env --default-signal=INT "$tree/tools/release.sh" "$work/case/stopped" \
+  STANDIN_SLEEP=$sleep env --default-signal=INT "$tree/tools/release.sh" "$work/case/stopped" \
     >/dev/null 2>&1 &
   pid=$!
   for _ in $(seq 100); do [ "$(wc -l <"$STANDIN_LOG")" -ge 3 ] && break; sleep 0.1; done
@@ -183,14 +183,11 @@ for signal in TERM INT; do
   kill -"$signal" "$pid"
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null && sleep 0.1; done
   kill -KILL "$pid" 2>/dev/null || wait "$pid" || true
-  left=
-  for p in $(grep -x '[0-9]*' "$STANDIN_LOG"); do
-    ! kill -0 "$p" 2>/dev/null || left="$left $p"
-  done
+  left=$(pgrep -x -f "sleep $sleep" | tr '\n' ' ' || true)
   if [ "$(wc -l <"$STANDIN_LOG")" -lt 3 ]; then
     fail "SIG$signal: the build did not start: $(cat "$STANDIN_LOG")"
   elif [ -n "$left" ]; then
-    fail "SIG$signal: the build's processes$left are still running"
+    fail "SIG$signal: the build's processes $left are still running"
     kill -KILL $left 2>/dev/null || true
   elif [ $((SECONDS - start)) -gt 5 ]; then
     fail "SIG$signal: release.sh took $((SECONDS - start)) s to stop"
