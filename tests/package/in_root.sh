@@ -42,6 +42,10 @@ purge_all() {
   ! grep -i valdorin "$in/kept" || fail "the purge left $(cat "$in/kept")"
 }
 
+# A throwaway root needs neither dpkg's syncs nor man-db's index (man -w reads the pages' folders):
+# both cost minutes under qemu-user.
+echo force-unsafe-io >/etc/dpkg/dpkg.cfg.d/valdorin-test
+echo 'man-db man-db/auto-update boolean false' | debconf-set-selections
 apt update
 installed >"$in/base"
 base_packages=$(packages)
@@ -68,6 +72,11 @@ base_packages=$(packages)
 base_kb=$(usr_kb)
 
 measure valdorin-capture "$(new valdorin-capture)" "$(new valdorin-data)"
+
+# debian/tests/ with what its control file names, as autopkgtest would run them.
+depends=$(sed -n 's/^Depends: //p' "$in/tests/control" | tr ',' '\n' | sed 's/ //g' | grep -v '^valdorin')
+apt install "$(new valdorin)" $depends
+AUTOPKGTEST_TMP=$(mktemp -d) VALDORIN_REFERENCE=$in/ref sh "$in/tests/programs" || fail "debian/tests/programs"
 purge_all
 
 # Over each older set (the single package 1.0.0 was, an older Debian's build): an upgrade.
@@ -85,11 +94,5 @@ for old in "$in"/old/*/; do
   echo "ok upgrade from $(basename "$old")"
   purge_all
 done
-
-# debian/tests/ with what its control file names, as autopkgtest would run them.
-depends=$(sed -n 's/^Depends: //p' "$in/tests/control" | tr ',' '\n' | sed 's/ //g' | grep -v '^valdorin')
-apt install "$(new valdorin)" "$(new valdorin-capture)" "$(new valdorin-data)" $depends
-AUTOPKGTEST_TMP=$(mktemp -d) VALDORIN_REFERENCE=$in/ref sh "$in/tests/programs" || fail "debian/tests/programs"
-purge_all
 
 echo "ok clean root"

@@ -21,7 +21,7 @@ suffix=$(suite_suffix "$suite")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 in=$work/root/tmp/valdorin-test
-mkdir -p "$in/new" "$in/old/1.0.0" "$in/ref" "$work/root"
+mkdir -p "$in/new" "$in/old" "$in/ref" "$work/root"
 
 # This release's packages: named with its suffix (and no other release's).
 for deb in "$dist"/valdorin*_*.deb; do
@@ -34,24 +34,28 @@ done
   exit 1
 }
 
-# The one package 1.0.0 was: the window, the capture tool and VALDORIN.EXE in valdorin.
-mkdir -p "$work/old/DEBIAN"
-for deb in "$in"/new/*.deb; do dpkg-deb -x "$deb" "$work/old"; done
-rm -rf "$work/old/usr/share/doc"
-printf 'Package: valdorin\nVersion: 1.0.0\nArchitecture: %s\nMaintainer: %s\nDescription: %s\n' \
-  "$arch" "$(dpkg-deb -f "$(ls "$in"/new/*.deb | head -n 1)" Maintainer)" \
-  "VALDORIN title intro, as one package" >"$work/old/DEBIAN/control"
-dpkg-deb --root-owner-group -b "$work/old" "$in/old/1.0.0/valdorin_1.0.0_$arch.deb" >/dev/null
-# An older Debian's build of this version, the window and its data (the capture tool needs that
-# release's FFmpeg), upgraded by this release's.
-for older in $VALDORIN_SUITES; do
-  [ "$older" = "$suite" ] && break
-  mkdir "$in/old/$older"
-  for deb in "$dist"/valdorin{,-data}_*"$(suite_suffix "$older")"_{"$arch",all}.deb; do
-    [ -f "$deb" ] && cp "$deb" "$in/old/$older/"
+# The upgrades take the same maintainer scripts and file moves on every architecture: they are
+# tried on this machine's alone, which is far quicker than one under qemu-user.
+if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+  # The one package 1.0.0 was: the window, the capture tool and VALDORIN.EXE in valdorin.
+  mkdir -p "$work/old/DEBIAN" "$in/old/1.0.0"
+  for deb in "$in"/new/*.deb; do dpkg-deb -x "$deb" "$work/old"; done
+  rm -rf "$work/old/usr/share/doc"
+  printf 'Package: valdorin\nVersion: 1.0.0\nArchitecture: %s\nMaintainer: %s\nDescription: %s\n' \
+    "$arch" "$(dpkg-deb -f "$(ls "$in"/new/*.deb | head -n 1)" Maintainer)" \
+    "VALDORIN title intro, as one package" >"$work/old/DEBIAN/control"
+  dpkg-deb --root-owner-group -b "$work/old" "$in/old/1.0.0/valdorin_1.0.0_$arch.deb" >/dev/null
+  # An older Debian's build of this version, the window and its data (the capture tool needs that
+  # release's FFmpeg), upgraded by this release's.
+  for older in $VALDORIN_SUITES; do
+    [ "$older" = "$suite" ] && break
+    mkdir "$in/old/$older"
+    for deb in "$dist"/valdorin{,-data}_*"$(suite_suffix "$older")"_{"$arch",all}.deb; do
+      [ -f "$deb" ] && cp "$deb" "$in/old/$older/"
+    done
+    rmdir --ignore-fail-on-non-empty "$in/old/$older"
   done
-  rmdir --ignore-fail-on-non-empty "$in/old/$older"
-done
+fi
 
 (cd "$build" && ./valdorin-capture --frames 640 --png "$in/ref/title.png" &&
   ./valdorin-capture --frames 140 --video "$in/ref/title.mkv")
