@@ -5,9 +5,9 @@
 # project() in CMakeLists.txt holds the version; the commit tagged v<version> is that release and
 # gets it plain. Any other commit is named after itself, by its commit time and hash, which a
 # shallow clone knows as well as a full one:
-#   1.1.0~git20261213.140721.gc03a56cfebae  while debian/changelog's entry for 1.1.0 is still
-#                                           UNRELEASED: sorts below the release, as apt expects
-#   1.1.0+git20261214.090000.g0123456789ab  once it is released: sorts above it
+#   1.1.0~git20261213.140721.c03a56cf  while debian/changelog's entry for 1.1.0 is still
+#                                      UNRELEASED: sorts below the release, as apt expects
+#   1.1.0+git20261214.090000.01234567  once it is released: sorts above it
 # A tree with changes git sees (not yet committed) adds +dirty. Outside git, the version is what
 # release.sh wrote into the source tarball's .tarball-version; without either, +unknown.
 set -eu
@@ -33,8 +33,9 @@ if [ -n "$(git -C "$top" tag --points-at HEAD --list "v$base")" ]; then
   echo "$base$dirty"
   exit 0
 fi
-snapshot=git$(TZ=UTC git -C "$top" log -1 --date=format-local:%Y%m%d.%H%M%S --format=%cd).g$(
-  git -C "$top" rev-parse HEAD | cut -c1-12) # as many digits in any clone
+# Short enough for Debian's package names (lintian holds their file names to 80 characters).
+snapshot=git$(TZ=UTC git -C "$top" log -1 --date=format-local:%Y%m%d.%H%M%S --format=%cd).$(
+  git -C "$top" rev-parse HEAD | cut -c1-8) # as many digits in any clone
 if sed -n '1p' "$top/debian/changelog" | grep -q ') UNRELEASED;'; then
   echo "$base~$snapshot$dirty"
 else

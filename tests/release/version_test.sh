@@ -41,9 +41,9 @@ git -C "$repo" init -q
 git -C "$repo" add -A
 GIT_COMMITTER_DATE='2026-12-01T10:00:00Z' git -C "$repo" commit -q -m one
 v() { "$1/tools/version.sh"; }
-hash() { command git -C "$repo" rev-parse HEAD | cut -c1-12; }
+hash() { command git -C "$repo" rev-parse HEAD | cut -c1-8; }
 
-before=$base~git20261201.100000.g$(hash)
+before=$base~git20261201.100000.$(hash)
 check "a commit before the release" "$(v "$repo")" "$before"
 git clone -q --depth 1 "file://$repo" "$work/shallow"
 check "the same commit, shallow" "$(v "$work/shallow")" "$before"
@@ -73,7 +73,7 @@ check "the release, modified" "$(v "$repo")" "$base+dirty"
 git -C "$repo" checkout -q page.in
 echo more >>"$repo/page.in"
 GIT_COMMITTER_DATE='2026-12-03T10:00:00Z' git -C "$repo" commit -q -am after
-after=$base+git20261203.100000.g$(hash)
+after=$base+git20261203.100000.$(hash)
 check "a commit after the release" "$(v "$repo")" "$after"
 git clone -q --depth 1 "file://$repo" "$work/shallow-after"
 check "the same commit, shallow" "$(v "$work/shallow-after")" "$after"
@@ -83,13 +83,20 @@ for pair in "$before-1 lt $base-1" "$after-1 gt $base-1" "$before-1 lt $after-1"
   if dpkg --compare-versions $pair; then echo "ok $pair"; else fail "not $pair"; fi
 done
 
+# lintian holds a package's file name to 80 characters, its architecture counted as the longest
+# Debian has (kfreebsd-amd64); the longest is Debian 12's valdorin-capture.
+name=valdorin-capture_$after-1~deb12u1_kfreebsd-amd64.deb
+if [ ${#name} -le 80 ]; then echo "ok a snapshot's package name: ${#name} characters"; else
+  fail "$name is longer than 80 characters"
+fi
+
 # A build after one more commit, without configuring again: the program and the page it made
 # name the new commit.
 cmake -S "$repo" -B "$work/build" >/dev/null
 cmake --build "$work/build" >/dev/null
 check "the build" "$("$work/build/says_version"):$(head -n 1 "$work/build/page.txt")" "$after:version $after"
 GIT_COMMITTER_DATE='2026-12-04T10:00:00Z' git -C "$repo" commit -q --allow-empty -m next
-next=$base+git20261204.100000.g$(hash)
+next=$base+git20261204.100000.$(hash)
 cmake --build "$work/build" >/dev/null
 check "the build after a commit" "$("$work/build/says_version"):$(head -n 1 "$work/build/page.txt")" \
   "$next:version $next"
