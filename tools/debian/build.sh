@@ -50,25 +50,39 @@ fi
 root_tar=$("$here/root.sh" build "$suite" "$arch" "$work/src/debian")
 
 options=(--chroot-mode=unshare --chroot="$root_tar" --dist="$suite" --build-dir="$work/build"
-  --no-source-only-changes --no-apt-upgrade --no-apt-distupgrade --nolog
-  --run-lintian --lintian-opt=--fail-on=error,warning)
+  --no-source-only-changes --no-apt-upgrade --no-apt-distupgrade --nolog)
+build_options='parallel=2 noautodbgsym'
+checks=(--run-lintian --lintian-opt=--fail-on=error,warning --lintian-opt=--display-info
+  --lintian-opt=--pedantic)
 if [ "$arch" = "$native" ]; then
+  options+=(--arch-all)
   # The heavy checks once per release and source package, on this machine's architecture.
   test_tar=$("$here/root.sh" test "$suite" "$arch")
   mkdir "$work/piuparts-root"
   tar -xf "$test_tar" -C "$work/piuparts-root"
-  options+=(--arch-all
-    --run-autopkgtest --autopkgtest-virt-server=unshare
-    --autopkgtest-virt-server-opt=--tarball="$test_tar" --autopkgtest-opt=--setup-commands=apt-get\ update
-    --run-piuparts --piuparts-opt=--no-upgrade-test --piuparts-opt=--existing-chroot="$work/piuparts-root"
-    --piuparts-opt=--distribution="$suite" --piuparts-opt=--mirror="$(debian_archive)"
-    --piuparts-opt=--ignore=/var/cache/debconf/tmp.ci/)
+  checks+=(--run-autopkgtest --autopkgtest-virt-server=unshare
+    --autopkgtest-virt-server-opt=--tarball="$test_tar"
+    --autopkgtest-opt=--setup-commands=apt-get\ update
+    --run-piuparts --piuparts-opt=--no-upgrade-test
+    --piuparts-opt=--existing-chroot="$work/piuparts-root" --piuparts-opt=--distribution="$suite"
+    --piuparts-opt=--mirror="$(debian_archive)" --piuparts-opt=--ignore=/var/cache/debconf/tmp.ci/)
 else
+  # Its tests would run under qemu: they are the native build's.
   foreign_arch_ready "$arch"
-  options+=(--host="$arch" --no-arch-all --no-run-autopkgtest --no-run-piuparts)
+  options+=(--host="$arch" --no-arch-all --profiles=cross,nocheck --no-run-autopkgtest
+    --no-run-piuparts)
+  build_options="$build_options nocheck"
+fi
+if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]]; then
+  # Debian's word for "no tests": the build's own and the checks after it are left out.
+  build_options="$build_options nocheck"
+  options+=(--no-run-lintian --no-run-autopkgtest --no-run-piuparts)
+  [ "$arch" != "$native" ] || options+=(--profiles=nocheck)
+else
+  options+=("${checks[@]}")
 fi
 mkdir "$work/build"
-SBUILD_CONFIG=$here/sbuild.conf DEB_BUILD_OPTIONS='parallel=2 noautodbgsym' \
+SBUILD_CONFIG=$here/sbuild.conf DEB_BUILD_OPTIONS=$build_options \
   sbuild "${options[@]}" "$dsc" >"$work/sbuild.log" 2>&1 || {
   grep -E '^(E|W): |^FAIL|Status: ' "$work/sbuild.log" | tail -n 30 >&2
   tail -n 20 "$work/sbuild.log" >&2
@@ -78,3 +92,4 @@ SBUILD_CONFIG=$here/sbuild.conf DEB_BUILD_OPTIONS='parallel=2 noautodbgsym' \
 cd "$work/build"
 for f in *.deb; do cp "$f" "$out/.$f.tmp" && mv "$out/.$f.tmp" "$out/$f"; done
 ls *.deb
+grep -E '^[EWIPX]: valdorin' "$work/sbuild.log" || true  # what lintian said
