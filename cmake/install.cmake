@@ -24,27 +24,19 @@ set(data ${PROJECT_SOURCE_DIR}/data)
 set(out ${CMAKE_BINARY_DIR}/data)
 set(DESKTOP_ID org.valdorin.valdorin)
 
-configure_file(${data}/${DESKTOP_ID}.metainfo.xml.in ${out}/${DESKTOP_ID}.metainfo.xml @ONLY)
-
-# Manual pages and the changelog compressed as Debian installs them; gzip -n leaves out the name
-# and time, so the bytes depend on the text alone.
-find_program(GZIP gzip REQUIRED)
-set(compressed)
+# The metadata and the manual pages name the build's version, made again when it changes. They are
+# installed as they are: Debian's dh_compress compresses what a package compresses.
+# The home page goes in as CMake configures, the version (kept as it is until then) as it builds.
+set(VALDORIN_FULL_VERSION "@VALDORIN_FULL_VERSION@")
+configure_file(${data}/${DESKTOP_ID}.metainfo.xml.in ${out}/${DESKTOP_ID}.metainfo.xml.in @ONLY)
+set(versioned ${out}/${DESKTOP_ID}.metainfo.xml)
+valdorin_versioned(${out}/${DESKTOP_ID}.metainfo.xml.in ${out}/${DESKTOP_ID}.metainfo.xml)
 foreach(page valdorin valdorin-capture)
-  configure_file(${data}/${page}.6.in ${out}/${page}.6 @ONLY)
-  list(APPEND compressed ${out}/${page}.6)
+  valdorin_versioned(${data}/${page}.6.in ${out}/${page}.6)
+  list(APPEND versioned ${out}/${page}.6)
 endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/debian/changelog ${out}/changelog COPYONLY)
-list(APPEND compressed ${out}/changelog)
-set(gzipped)
-foreach(file ${compressed})
-  add_custom_command(OUTPUT ${file}.gz
-    COMMAND ${GZIP} -9nf -k ${file}
-    DEPENDS ${file}
-    VERBATIM)
-  list(APPEND gzipped ${file}.gz)
-endforeach()
-add_custom_target(valdorin_docs ALL DEPENDS ${gzipped})
+add_custom_target(valdorin_docs ALL DEPENDS ${versioned})
+add_dependencies(valdorin_docs valdorin_version_files)
 
 install(TARGETS valdorin valdorin-capture RUNTIME DESTINATION games)
 if(VALDORIN_DOS)
@@ -53,10 +45,10 @@ endif()
 install(FILES ${data}/${DESKTOP_ID}.desktop DESTINATION share/applications)
 install(FILES ${out}/${DESKTOP_ID}.metainfo.xml DESTINATION share/metainfo)
 foreach(size ${VALDORIN_ICON_SIZES})
-  install(FILES ${CMAKE_BINARY_DIR}/icons/valdorin-${size}.png
+  install(FILES ${VALDORIN_ICONS}/valdorin-${size}.png
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME valdorin.png)
 endforeach()
-install(FILES ${out}/valdorin.6.gz ${out}/valdorin-capture.6.gz DESTINATION share/man/man6)
+install(FILES ${out}/valdorin.6 ${out}/valdorin-capture.6 DESTINATION share/man/man6)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-  ${PROJECT_SOURCE_DIR}/debian/copyright
-  ${out}/changelog.gz DESTINATION share/doc/valdorin)
+  ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_SOURCE_DIR}/debian/changelog
+  DESTINATION share/doc/valdorin)

@@ -31,7 +31,7 @@ using Result = testing_support::RunResult;
 #define NOT_FOUND(why)                                                                             \
     "valdorin-capture: no VALDORIN.EXE found: VALDORIN.EXE: " why "; " CAPTURE_ALONE_DIR           \
     "/VALDORIN.EXE: No such file or directory; " CAPTURE_ALONE_DIR                                 \
-    "/../share/games/valdorin/VALDORIN.EXE: No such file or directory\n"
+    "/../share/games/valdorin/VALDORIN.EXE: No such file or directory" NOT_FOUND_END
 
 // Runs `script` in the current directory, "$CAP" being the capture tool.
 Result run(const std::string &script)

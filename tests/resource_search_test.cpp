@@ -104,7 +104,7 @@ TEST(ResourceSearchNowhere, NamesEachPlaceAndWhyInOneLine)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "valdorin-capture: no VALDORIN.EXE found: VALDORIN.EXE: Is a directory; " +
                          games + "/VALDORIN.EXE: No such file or directory; " + games +
-                         "/../share/games/valdorin/VALDORIN.EXE: Is a directory\n");
+                         "/../share/games/valdorin/VALDORIN.EXE: Is a directory" NOT_FOUND_END);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ fi
 # that exists keeps its own settings.
 [ -f "$top/build/CMakeCache.txt" ] ||
   cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" -j "$jobs" --target valdorin_exe valdorin_icons
+cmake --build "$top/build" -j "$jobs" --target valdorin_exe
 
 cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/tools/windows-toolchain.cmake" \

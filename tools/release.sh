@@ -1,93 +1,94 @@
 #!/usr/bin/env bash
-# release.sh - one command for a release of the committed HEAD: writes OUT_DIR (default dist/)
-# with the Debian source package, its binary packages for every Debian release in
-# tools/debian/common.sh on amd64 and arm64 (each built in a clean root of that release:
-# tools/debian/build.sh), the Windows zip, the web page, the DOS zip and SHA256SUMS.
+# release.sh [DIR] - a release of the committed HEAD, in a folder of its own: DIR, which must not
+# exist or be empty; by default dist/valdorin-VERSION. tools/release-build.sh writes the files.
 #
-# The version is tools/version.sh's: the release commit (tagged v<version>) gets project()'s
-# version, any other commit carries itself in it. Everything is built from the source tarball
-# in fresh folders, with SOURCE_DATE_EPOCH the commit's time, file names mapped away from the
-# build folder and every archive's times, order and owners fixed: two releases of one commit,
-# wherever they are built, are byte-identical (tests/release/reproducible_test.sh).
+# They are written into a temporary folder beside DIR (on the same file system, so it is known to
+# be writable before anything is built), checked, and put in place with one rename, which fails
+# if DIR has meanwhile become anything but an empty folder: a release is whole or not there, and
+# nothing a release did not make is deleted or replaced. The version is tools/version.sh's; a
+# checkout with changes, or anything but a git checkout, is refused.
 #
-# OUT_DIR is written only if it is new, empty, or holds an earlier release; the release then
-# replaces only what the earlier one wrote and leaves anything else alone (tools/release-dir.sh).
-# release.sh [OUT_DIR]
+# SIGTERM or SIGINT ends the build at once: it runs in a PID and mount namespace of its own (with
+# its own /proc, which sbuild's user namespaces need), so that every process it started goes with
+# it and no mount outlives it, and every temporary file it made is under one folder, removed at
+# the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$top/dist}
+usage="usage: release.sh [DIR]  (DIR: a new or empty folder; default: dist/valdorin-VERSION)"
 fail() {
   echo "release: $*" >&2
   exit 1
 }
 
-# The output folder, checked before anything is built.
-"$top/tools/release-dir.sh" check "$out"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+case ${1:-} in
+  --help | -h)
+    echo "$usage"
+    exit 0
+    ;;
+esac
+if [ $# -gt 1 ] || { [ $# = 1 ] && [[ $1 == -* || -z $1 ]]; }; then
+  echo "release: $usage" >&2
+  exit 2
+fi
+
+# What is released: a commit, of a checkout without changes, as root (the clean roots).
+if ! command -v git >/dev/null || [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" != "$top" ]; then
+  fail "$top is not a git checkout; a release is made of a commit (from an unpacked source tarball, dpkg-buildpackage builds it)"
+fi
+[ "$(id -u)" = 0 ] || fail "needs root: the Debian packages are built in clean roots"
+[ -z "$(git -C "$top" status --porcelain --untracked-files=no)" ] ||
+  fail "the checkout has changes that are not committed; a release is made of a commit"
+version=$("$top/tools/version.sh")
+base=$(sed -n 's/^project(valdorin VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists.txt")
+if [ "$version" = "$base" ] && sed -n '1p' "$top/debian/changelog" | grep -q ') UNRELEASED;'; then
+  fail "v$version is tagged, but debian/changelog still says UNRELEASED (dch --release, then tag)"
+fi
+
+# The folder, before anything is built: new or empty, and its parent writable.
+dir=${1:-$top/dist/valdorin-$version}
+if [ -L "$dir" ] || { [ -e "$dir" ] && { [ ! -d "$dir" ] || [ -n "$(ls -A -- "$dir")" ]; }; }; then
+  fail "$dir already exists and is not an empty folder; name a new one"
+fi
+parent=$(dirname -- "$dir")
+mkdir -p -- "$parent" 2>/dev/null || fail "cannot make $parent"
+parent=$(cd -- "$parent" && pwd)
+dir=$parent/$(basename -- "$dir")
+stage=$(mktemp -d "$parent/.valdorin-release.XXXXXX" 2>/dev/null) ||
+  fail "cannot write in $parent (read-only, or full?)"
+work=
+
+# Stopped, the build's first process is killed: the kernel then kills every other one in its
+# PID namespace, and unshare returns once they are all gone.
+builder=
+stop() {
+  if [ -n "$builder" ]; then
+    kill -KILL $(pgrep -P "$builder") 2>/dev/null || true
+    wait "$builder" 2>/dev/null || true
+  fi
+  exit "$1"
+}
+trap 'rm -rf --one-file-system -- "$stage" ${work:+"$work"}' EXIT
+trap 'stop 143' TERM
+trap 'stop 130' INT
+trap 'stop 129' HUP
 
 "$top/tools/setup.sh" intro page windows release
-if [ -n "$(git -C "$top" status --porcelain --untracked-files=no)" ]; then
-  fail "the checkout has uncommitted changes; a release is made of a commit"
-fi
-export SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct)
-export TZ=UTC LC_ALL=C.UTF-8
-umask 022
-version=$("$top/tools/version.sh")
-name=valdorin-$version
-jobs=$(nproc)
-[ "$jobs" -le 2 ] || jobs=2
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-stage=$work/stage
-mkdir "$stage"
-
-# The Debian source package; its tarball is the commit, whole, and everything else is built
-# from that tarball unpacked.
-"$top/tools/debian/source.sh" "$stage" >/dev/null
-tar -xzf "$stage/valdorin_$version.orig.tar.gz" -C "$work"
-src=$work/$name
-
-# Debian's packages, each release's in a root of its own.
 . "$top/tools/debian/common.sh"
-mkdir "$work/source"
-cp "$stage"/valdorin_* "$work/source/"
-for suite in $VALDORIN_SUITES; do
-  for arch in amd64 arm64; do
-    "$top/tools/debian/build.sh" "$suite" "$arch" "$work/source" "$stage" >/dev/null
-  done
-done
+foreign_arch_ready arm64  # binfmt_misc is the machine's, set up outside the build's namespace
+prune_roots
 
-# The native build with the web page, in Release (no debug information), the source folder's
-# name mapped away from whatever the compiler writes down.
-cmake -S "$src" -B "$src/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DVALDORIN_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$src=." >/dev/null
-cmake --build "$src/build" -j "$jobs" >/dev/null
-[ -f "$src/build/web/valdorin.html" ] || fail "no web page was built (is em++ installed?)"
-cp "$src/build/web/valdorin.html" "$stage/valdorin.html"
+# Every temporary file of the build goes under $work, whatever happens to the processes.
+work=$(mktemp -d)
+mkdir "$work/tmp"
+TMPDIR=$work/tmp unshare --pid --mount --mount-proc --fork --kill-child -- \
+  "$top/tools/release-build.sh" "$stage" &
+builder=$!
+wait "$builder" || fail "the build failed; nothing was written to $dir"
+builder=
 
-# A zip of `folder` inside `root`, its files in name order, every time the commit's.
-reproducible_zip() {
-  local root=$1 folder=$2 zip=$3
-  find "$root/$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-  (cd "$root" && find "$folder" -print | LC_ALL=C sort | zip -q -X -9 -D "$zip" -@)
-}
-
-# The DOS zip: the program and a read-me DOS can show (CRLF, 80 columns, 8.3 names).
-mkdir -p "$work/dos/VALDORIN"
-cp "$src/build/VALDORIN.EXE" "$work/dos/VALDORIN/"
-sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$src/dos/readme.txt" >"$work/dos/VALDORIN/README.TXT"
-reproducible_zip "$work/dos" VALDORIN "$stage/$name-dos.zip"
-
-# The Windows zip: the cross build of this same source (its SDL2 comes from the shared cache).
-"$src/tools/build-windows.sh" >/dev/null
-mkdir -p "$work/windows/valdorin"
-cp "$src/build-windows/valdorin-win.exe" "$src/build/VALDORIN.EXE" "$work/windows/valdorin/"
-sed 's/$/\r/' "$src/tools/windows-readme.txt" >"$work/windows/valdorin/README.txt"
-reproducible_zip "$work/windows" valdorin "$stage/$name-windows.zip"
-
-(cd "$stage" && sha256sum -- * >SHA256SUMS)
-
-"$top/tools/release-dir.sh" install "$stage" "$out"
-echo "release: $version in $out"
+(cd "$stage" && sha256sum --quiet --strict -c SHA256SUMS) || fail "the files do not match SHA256SUMS"
+chmod 755 "$stage"
+# rename(2) takes a new name or an empty folder's, and refuses any other.
+mv -T -- "$stage" "$dir" 2>/dev/null ||
+  fail "$dir was made meanwhile (by another release?); this release is not kept"
+echo "release: $version in $dir"

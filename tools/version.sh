@@ -1,11 +1,15 @@
 #!/bin/sh
 # version.sh - the version of this source tree, the one name every artifact of a build carries.
-# project() in CMakeLists.txt holds the version; the commit tagged v<version> is that release
-# and gets it plain. Any other commit carries itself in its version, so that one name never names
-# two builds: after the tag, 1.1.0+3.g<commit> (as git describe counts); before it,
-# 1.1.0~git<commits>.g<commit>, which sorts below the release, as apt expects of a snapshot.
-# Outside git (an unpacked release tarball) the version is what release.sh wrote into
-# .tarball-version.
+# The build asks it each time it runs, so a new commit rebuilds whatever shows the version.
+#
+# project() in CMakeLists.txt holds the version; the commit tagged v<version> is that release and
+# gets it plain. Any other commit is named after itself, by its commit time and hash, which a
+# shallow clone knows as well as a full one:
+#   1.1.0~git20261213.140721.c03a56cf  while debian/changelog's entry for 1.1.0 is still
+#                                      UNRELEASED: sorts below the release, as apt expects
+#   1.1.0+git20261214.090000.01234567  once it is released: sorts above it
+# A tree with changes git sees (not yet committed) adds +dirty. Outside git, the version is what
+# release.sh wrote into the source tarball's .tarball-version; without either, +unknown.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd -P)
 if [ -f "$top/.tarball-version" ]; then
@@ -18,16 +22,22 @@ base=$(sed -n 's/^project(valdorin VERSION \([0-9.]*\) .*/\1/p' "$top/CMakeLists
   exit 1
 }
 # Only this tree's own repository counts, not one that happens to hold the folder.
-if [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" != "$top" ]; then
-  echo "$base"
+if ! command -v git >/dev/null 2>&1 ||
+  [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" != "$top" ]; then
+  echo "$base+unknown"
   exit 0
 fi
-if git -C "$top" describe --tags --exact-match --match "v$base" HEAD >/dev/null 2>&1; then
-  echo "$base"
-elif described=$(git -C "$top" describe --tags --abbrev=12 --match "v$base" HEAD 2>/dev/null); then
-  # v1.1.0-3-gabcdef012345
-  rest=${described#"v$base-"}
-  echo "$base+${rest%%-*}.${rest#*-}"
+dirty=
+[ -z "$(git -C "$top" status --porcelain --untracked-files=no)" ] || dirty=+dirty
+if [ -n "$(git -C "$top" tag --points-at HEAD --list "v$base")" ]; then
+  echo "$base$dirty"
+  exit 0
+fi
+# Short enough for Debian's package names (lintian holds their file names to 80 characters).
+snapshot=git$(TZ=UTC git -C "$top" log -1 --date=format-local:%Y%m%d.%H%M%S --format=%cd).$(
+  git -C "$top" rev-parse HEAD | cut -c1-8) # as many digits in any clone
+if sed -n '1p' "$top/debian/changelog" | grep -q ') UNRELEASED;'; then
+  echo "$base~$snapshot$dirty"
 else
-  echo "$base~git$(git -C "$top" rev-list --count HEAD).g$(git -C "$top" rev-parse --short=12 HEAD)"
+  echo "$base+$snapshot$dirty"
 fi

@@ -3,12 +3,14 @@
 #
 # Included by web/CMakeLists.txt twice. In the native build it names the icon (target
 # valdorin_icon, file WEB_ICON): VALDORIN_ICON when set (any PNG), else the program's own icon at
-# 32 pixels, which tools/drawart draws.
+# 32 pixels (data/icons).
 # In the page's own build (EMSCRIPTEN) it makes the shell the page is built with (target
 # valdorin_shell, file WEB_SHELL) with that icon in it.
-# In script mode (cmake -DICON=png -DVERSION=v -DIN=shell -DOUT=shell -P favicon.cmake) it writes
-# OUT.
+# In script mode (cmake -DICON=png -DVERSION_FILE=v -DIN=shell -DOUT=shell -P favicon.cmake) it
+# writes OUT, with the version the file VERSION_FILE holds.
 if(CMAKE_SCRIPT_MODE_FILE)
+  file(READ ${VERSION_FILE} VERSION)
+  string(STRIP "${VERSION}" VERSION)
   file(READ ${ICON} hex HEX)
   set(digits "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
   string(LENGTH "${hex}" length)
@@ -55,22 +57,22 @@ if(EMSCRIPTEN)
   set(VALDORIN_ICON_PNG "" CACHE FILEPATH "The favicon put into the page, from the native build")
   set(WEB_SHELL ${CMAKE_CURRENT_BINARY_DIR}/shell.html)
   add_custom_command(OUTPUT ${WEB_SHELL}
-    COMMAND ${CMAKE_COMMAND} -DICON=${VALDORIN_ICON_PNG} -DVERSION=${PROJECT_VERSION}
+    COMMAND ${CMAKE_COMMAND} -DICON=${VALDORIN_ICON_PNG} -DVERSION_FILE=${VALDORIN_VERSION_FILE}
       -DIN=${CMAKE_CURRENT_SOURCE_DIR}/shell.html
       -DOUT=${WEB_SHELL} -P ${CMAKE_CURRENT_SOURCE_DIR}/favicon.cmake
     DEPENDS ${VALDORIN_ICON_PNG} ${CMAKE_CURRENT_SOURCE_DIR}/shell.html
-      ${CMAKE_CURRENT_SOURCE_DIR}/favicon.cmake
+      ${CMAKE_CURRENT_SOURCE_DIR}/favicon.cmake ${VALDORIN_VERSION_FILE}
     VERBATIM)
   add_custom_target(valdorin_shell DEPENDS ${WEB_SHELL})
+  add_dependencies(valdorin_shell valdorin_version_files)
   return()
 endif()
 
-# The native build: the program's own icon at 32 pixels (tools/drawart), unless one is given.
+# The native build: the program's own icon at 32 pixels, unless one is given.
 set(VALDORIN_ICON "" CACHE FILEPATH "The page's favicon, a PNG; empty: the program's icon")
 if(VALDORIN_ICON)
   set(WEB_ICON ${VALDORIN_ICON})
-  add_custom_target(valdorin_icon)
 else()
-  set(WEB_ICON ${CMAKE_BINARY_DIR}/icons/valdorin-32.png)
-  add_custom_target(valdorin_icon DEPENDS valdorin_icons)
+  set(WEB_ICON ${VALDORIN_ICONS}/valdorin-32.png)
 endif()
+add_custom_target(valdorin_icon)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# deb_test.sh BUILD_DIR [DIST] - Debian's packages: lintian finds no error or warning in the source
-# package or any binary package, and each release's packages install, run, upgrade and purge in
-# a clean root of that release and architecture (root_test.sh).
-# DIST: a release (tools/release.sh), every release and architecture in it. Without it, the
-# committed HEAD's source package, built for this machine's release and architecture only.
+# deb_test.sh BUILD_DIR [DIST] - Debian's packages: each release's install, run, upgrade and purge
+# in a clean root of that release and architecture (root_test.sh).
+# DIST: a release (tools/release.sh), every release and architecture in it; lintian, autopkgtest
+# and piuparts passed as it was built (tools/debian/build.sh). Without it, the committed HEAD's
+# source package, built (and so checked by those) for this machine's release and architecture.
 # Needs root for the roots: exit status 77 otherwise.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,10 +29,6 @@ else
   "$top/tools/debian/build.sh" "$suites" "$arches" "$work/source" "$dist" >/dev/null
 fi
 
-if ! said=$(lintian --fail-on error,warning "$dist"/*.dsc "$dist"/*.deb 2>&1); then
-  echo "FAIL lintian: $said"
-  exit 1
-fi
 # Two roots at a time: apt and dpkg in a root, under qemu-user for arm64, keep one core busy at
 # most. The slowest (arm64) first.
 for arch in $arches; do

@@ -1,9 +1,12 @@
 #!/bin/sh
 # in_root.sh - runs inside a throwaway Debian root (root_test.sh), with its inputs in
 # /tmp/valdorin-test/: new/ (the packages under test), old/ (packages to upgrade from, each set
-# in a folder of its own). What piuparts checks, done here for every release and architecture:
-# apt installs the packages, from a clean root and over each older set, and a purge leaves
-# nothing of ours; meanwhile it measures what `apt install` of each program brings.
+# in a folder of its own), tests/ (debian/tests/) and ref/ (the title and video of this machine's
+# build). What Debian's tools do not do, for every release and architecture: it measures what
+# `apt install` of each program brings, upgrades from each older set, which is in no archive
+# piuparts could take it from, and runs debian/tests/ against the reference; piuparts and
+# autopkgtest themselves run on amd64 only (tools/debian/build.sh), so after each purge it also
+# checks that nothing of ours is left, as piuparts would.
 set -eu
 in=/tmp/valdorin-test
 export DEBIAN_FRONTEND=noninteractive
@@ -39,6 +42,10 @@ purge_all() {
   ! grep -i valdorin "$in/kept" || fail "the purge left $(cat "$in/kept")"
 }
 
+# A throwaway root needs neither dpkg's syncs nor man-db's index (man -w reads the pages' folders):
+# both cost minutes under qemu-user.
+echo force-unsafe-io >/etc/dpkg/dpkg.cfg.d/valdorin-test
+echo 'man-db man-db/auto-update boolean false' | debconf-set-selections
 apt update
 installed >"$in/base"
 base_packages=$(packages)
@@ -65,6 +72,11 @@ base_packages=$(packages)
 base_kb=$(usr_kb)
 
 measure valdorin-capture "$(new valdorin-capture)" "$(new valdorin-data)"
+
+# debian/tests/ with what its control file names, as autopkgtest would run them.
+depends=$(sed -n 's/^Depends: //p' "$in/tests/control" | tr ',' '\n' | sed 's/ //g' | grep -v '^valdorin')
+apt install "$(new valdorin)" $depends
+AUTOPKGTEST_TMP=$(mktemp -d) VALDORIN_REFERENCE=$in/ref sh "$in/tests/programs" || fail "debian/tests/programs"
 purge_all
 
 # Over each older set (the single package 1.0.0 was, an older Debian's build): an upgrade.

@@ -23,11 +23,11 @@ said=$(appstreamcli validate --no-net --pedantic "$tree"/share/metainfo/*.metain
   fail "appstreamcli: $said"
 case "$said" in *"Validation was successful"*) ;; *) fail "appstreamcli: $said" ;; esac
 [ "$(printf '%s\n' "$said" | grep -c '^[EWIP]:')" = 0 ] || fail "appstreamcli: $said"
-for page in "$tree"/share/man/man6/*.6.gz; do
+for page in "$tree"/share/man/man6/*.6; do
   said=$(mandoc -T lint -W all "$page" 2>&1) || fail "mandoc: $said"
   [ -z "$said" ] || fail "mandoc: $said"
 done
-[ "$(ls "$tree"/share/man/man6)" = "$(printf 'valdorin-capture.6.gz\nvaldorin.6.gz')" ] ||
+[ "$(ls "$tree"/share/man/man6)" = "$(printf 'valdorin-capture.6\nvaldorin.6')" ] ||
   fail "manual pages: $(ls "$tree"/share/man/man6)"
 
 # Every hicolor size the desktop may ask for, and the entry names what is installed.

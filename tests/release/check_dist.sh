@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # check_dist.sh - each artifact of a release as its user gets it, with the build's test tools:
-# SHA256SUMS holds; the Debian packages pass lintian and, for every release and architecture,
-# apt in a clean root of their own (tests/package/deb_test.sh); the Windows zip, unpacked into a
-# folder whose path has spaces, shows the title under Wine; the page opened from dist/ runs the
-# intro; the DOS zip's program runs in DOSBox; the source tarball is the commit.
+# SHA256SUMS holds; the Debian packages (lintian, autopkgtest and piuparts ran as they were
+# built), for every release and architecture, in a clean root of their own
+# (tests/package/deb_test.sh); the Windows zip, unpacked into a folder whose path has spaces,
+# shows the title under Wine; the page opened from dist/ runs the intro; the DOS zip's program
+# runs in DOSBox and its read-me fits DOS's 80 columns; the source tarball is the commit.
 # check_dist.sh DIST BUILD_DIR   (BUILD_DIR: a full build with its tests, e.g. build/)
 set -euo pipefail
 dist=$(cd "$1" && pwd)
@@ -64,6 +65,9 @@ NODE_PATH=$node_dir/node_modules VALDORIN_CHROMIUM=$(command -v chromium) \
 # The DOS program from its zip, in DOSBox, against the headless PC's frames.
 mkdir "$work/dos"
 unzip -q "$dist/valdorin-$version-dos.zip" -d "$work/dos"
+# DOS shows 80 columns: a line of 80 or more would wrap, and leave an empty line after it.
+long=$(tr -d '\r' <"$work/dos/VALDORIN/README.TXT" | awk 'length >= 80')
+[ -z "$long" ] || fail "README.TXT has lines DOS wraps: $long"
 bash "$top/tests/dos/dosbox_test.sh" "$work/dos/VALDORIN/VALDORIN.EXE" "$build/tests/BRKPROBE.EXE" \
   "$build/tests/KEYPROBE.EXE" "$build/valdorin-capture" "$build/tests/compare_capture"
 

@@ -13,6 +13,14 @@
 #include "host/machine.h"
 #include "watched.h"
 
+// What the line about a VALDORIN.EXE found nowhere ends with: in a distribution's build, the
+// package that installs it.
+#ifdef VALDORIN_DATA_PACKAGE
+#define NOT_FOUND_END " (the package " VALDORIN_DATA_PACKAGE " installs it)\n"
+#else
+#define NOT_FOUND_END "\n"
+#endif
+
 namespace testing_support {
 
 // The bytes of a file; empty when it cannot be read.

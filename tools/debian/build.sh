@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# build.sh SUITE ARCH SOURCE_DIR OUT_DIR - Debian's packages built from the source package in
-# SOURCE_DIR (its .dsc, .orig.tar.gz and .debian.tar.xz) by dpkg-buildpackage, in a clean root of
-# Debian's SUITE (root.sh) with no network, and written to OUT_DIR:
-#   amd64: every package, valdorin-data (Architecture: all) with VALDORIN.EXE among them;
-#   arm64: the programs only (-B), cross-built with Debian's cross toolchain; the build's own
-#          tools run through qemu-user.
-# For an older release (common.sh), the build is of a source package of its own, whose version
-# carries the release's suffix; it goes into OUT_DIR too.
+# build.sh SUITE ARCH SOURCE_DIR OUT_DIR - Debian's packages built by sbuild from the source package
+# in SOURCE_DIR (its .dsc, .orig.tar.gz and .debian.tar.xz), in a clean root of Debian's SUITE
+# (root.sh) in sbuild's unshare mode, and written to OUT_DIR:
+#   amd64: every package, valdorin-data (Architecture: all) with VALDORIN.EXE among them; then
+#          lintian, autopkgtest (debian/tests/) and piuparts check them;
+#   arm64: the programs only, cross-built with Debian's cross toolchain (--host); then lintian.
+# lintian is the release's own (it runs in the root), and any error or warning fails the build.
+# For an older release (common.sh), the build is of a source package of its own, one changelog
+# entry more (dch), whose version carries the release's suffix; it goes into OUT_DIR too.
 # Needs root.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,60 +23,73 @@ dsc=$(ls "$src"/valdorin_*.dsc)
   echo "build.sh: $src should hold one source package, not: $dsc" >&2
   exit 1
 }
+subids_ready
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/debian"
-tar -xJf "$src"/valdorin_*.debian.tar.xz -C "$work" debian/control
-root_tar=$("$here/root.sh" build "$suite" "$arch" "$work/debian")
-
-root=$work/root
-mkdir "$root"
-tar -xf "$root_tar" -C "$root"
-mkdir "$root/build"
-files=$(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$dsc")
-cp "$dsc" "$root/build/"
-for f in $files; do cp "$src/$f" "$root/build/"; done
-
-if [ "$arch" = "$native" ]; then
-  if [ -n "$suffix" ]; then
-    what="-us -uc"  # a source package of this release's own, then every binary package
-  else
-    what="-us -uc -b"
-  fi
-else
-  foreign_arch_ready "$arch"
-  what="-us -uc -B -a $arch"
-fi
-cat >"$root/build/build.sh" <<SCRIPT
-set -eu
-cd /build
-dpkg-source -x $(basename "$dsc") src >/dev/null
-cd src
-if [ -n "$suffix" ]; then
-  version=\$(dpkg-parsechangelog -S Version)$suffix
-  {
-    printf 'valdorin (%s) %s; urgency=medium\n\n' "\$version" "$suite"
-    printf '  * Built for Debian %s (%s).\n\n' "\$(cat /etc/debian_version)" "$suite"
-    # A minute after the entry it builds, so that the newest entry is the newest in time too.
-    printf ' -- %s  %s\n\n' "\$(dpkg-parsechangelog -S Maintainer)" \
-      "\$(date -u -R -d @\$((\$(dpkg-parsechangelog -S Timestamp) + 60)))"
-    cat debian/changelog
-  } >changelog.new
-  mv changelog.new debian/changelog
-fi
-DEB_BUILD_OPTIONS='parallel=2 noautodbgsym' dpkg-buildpackage $what
-SCRIPT
-in_root "$root" sh /build/build.sh >"$work/build.log" 2>&1 || {
-  tail -n 40 "$work/build.log" >&2
-  echo "build.sh: the $suite $arch build failed" >&2
+dpkg-source -x "$dsc" "$work/src" >"$work/source.log" 2>&1 || {
+  cat "$work/source.log" >&2
   exit 1
 }
-cd "$root/build"
-for f in *.deb; do cp "$f" "$out/$f.tmp.$$" && mv "$out/$f.tmp.$$" "$out/$f"; done
-if [ "$arch" = "$native" ] && [ -n "$suffix" ]; then
-  for f in *"$suffix".dsc *"$suffix".debian.tar.xz; do
-    cp "$f" "$out/$f.tmp.$$" && mv "$out/$f.tmp.$$" "$out/$f"
+if [ -n "$suffix" ]; then
+  # Dated a minute after the entry it builds on, so that the newest entry is the newest in time.
+  (
+    cd "$work/src"
+    when=$(date -u -R -d "@$(($(dpkg-parsechangelog -S Timestamp) + 60))")
+    DEBEMAIL=$(dpkg-parsechangelog -S Maintainer) dch --newversion "$(dpkg-parsechangelog -S Version)$suffix" --force-bad-version \
+      --distribution "$suite" --force-distribution "Built for $suite." 2>/dev/null
+    sed -i "0,/^ -- /s/^\( -- .*>  \).*/\1$when/" debian/changelog
+  )
+  (cd "$work" && dpkg-source -b src >/dev/null)
+  dsc=$(ls "$work"/valdorin_*"$suffix".dsc)
+  for f in "$dsc" "$work"/valdorin_*"$suffix".debian.tar.xz; do
+    cp "$f" "$out/.$(basename "$f").tmp" && mv "$out/.$(basename "$f").tmp" "$out/$(basename "$f")"
   done
+  cp "$src"/valdorin_*.orig.tar.gz "$work/"
 fi
+root_tar=$("$here/root.sh" build "$suite" "$arch" "$work/src/debian")
+
+options=(--chroot-mode=unshare --chroot="$root_tar" --dist="$suite" --build-dir="$work/build"
+  --no-source-only-changes --no-apt-upgrade --no-apt-distupgrade --nolog)
+build_options='parallel=2 noautodbgsym'
+checks=(--run-lintian --lintian-opt=--fail-on=error,warning --lintian-opt=--display-info
+  --lintian-opt=--pedantic)
+if [ "$arch" = "$native" ]; then
+  options+=(--arch-all)
+  # The heavy checks once per release and source package, on this machine's architecture.
+  test_tar=$("$here/root.sh" test "$suite" "$arch")
+  mkdir "$work/piuparts-root"
+  tar -xf "$test_tar" -C "$work/piuparts-root"
+  checks+=(--run-autopkgtest --autopkgtest-virt-server=unshare
+    --autopkgtest-virt-server-opt=--tarball="$test_tar"
+    --autopkgtest-opt=--setup-commands=apt-get\ update
+    --run-piuparts --piuparts-opt=--no-upgrade-test
+    --piuparts-opt=--existing-chroot="$work/piuparts-root" --piuparts-opt=--distribution="$suite"
+    --piuparts-opt=--mirror="$(debian_archive)" --piuparts-opt=--ignore=/var/cache/debconf/tmp.ci/)
+else
+  # Its tests would run under qemu: they are the native build's.
+  foreign_arch_ready "$arch"
+  options+=(--host="$arch" --no-arch-all --profiles=cross,nocheck --no-run-autopkgtest
+    --no-run-piuparts)
+  build_options="$build_options nocheck"
+fi
+if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]]; then
+  # Debian's word for "no tests": the build's own and the checks after it are left out.
+  build_options="$build_options nocheck"
+  options+=(--no-run-lintian --no-run-autopkgtest --no-run-piuparts)
+  [ "$arch" != "$native" ] || options+=(--profiles=nocheck)
+else
+  options+=("${checks[@]}")
+fi
+mkdir "$work/build"
+SBUILD_CONFIG=$here/sbuild.conf DEB_BUILD_OPTIONS=$build_options \
+  sbuild "${options[@]}" "$dsc" >"$work/sbuild.log" 2>&1 || {
+  grep -E '^(E|W): |^FAIL|Status: ' "$work/sbuild.log" | tail -n 30 >&2
+  tail -n 20 "$work/sbuild.log" >&2
+  echo "build.sh: the $suite $arch build failed (sbuild)" >&2
+  exit 1
+}
+cd "$work/build"
+for f in *.deb; do cp "$f" "$out/.$f.tmp" && mv "$out/.$f.tmp" "$out/$f"; done
 ls *.deb
+grep -E '^[EWIPX]: valdorin' "$work/sbuild.log" || true  # what lintian said

@@ -31,11 +31,41 @@ debian_archive() {
 }
 
 # Roots are kept as tarballs, one a day for each purpose, release and architecture, named after
-# what went into them; a missing one is made again.
+# what went into them and the day (-YYYYMMDD); a missing one is made again.
 root_cache() {
   local dir=${VALDORIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/valdorin}/roots
   mkdir -p "$dir"
   echo "$dir"
+}
+
+# The cache keeps the roots of the last VALDORIN_ROOT_DAYS days (default 1: today's only). Older
+# ones go, and so does any root a stopped run left half-written (.new-*, which its writer holds
+# locked while it writes); it says how much that frees.
+prune_roots() {
+  local dir keep=${VALDORIN_ROOT_DAYS:-1} oldest f freed=0 count=0
+  dir=$(root_cache)
+  oldest=$(date -u -d "$((keep - 1)) days ago" +%Y%m%d)
+  for f in "$dir"/*.tar "$dir"/.new-*; do
+    [ -f "$f" ] || continue
+    if [[ $f == */.new-* ]]; then
+      flock -n "$f" true || continue
+    elif ! [[ $(basename "$f") =~ -([0-9]{8})[-.] ]] || [[ ${BASH_REMATCH[1]} -ge $oldest ]]; then
+      continue
+    fi
+    freed=$((freed + $(stat -c %s "$f")))
+    count=$((count + 1))
+    rm -f -- "$f"
+  done
+  echo "roots: $count older roots removed from $dir, $((freed / 1000000)) MB freed" >&2
+}
+
+# sbuild and autopkgtest run their roots in a user namespace (unshare mode), where root's ids map
+# to subordinate ones; Debian gives root none, so a range far above the users' is added once.
+subids_ready() {
+  local f
+  for f in /etc/subuid /etc/subgid; do
+    grep -q '^root:' "$f" 2>/dev/null || echo 'root:1000000:65536' >>"$f"
+  done
 }
 
 # A foreign architecture's programs run through qemu-user's binfmt_misc handler.

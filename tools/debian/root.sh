@@ -5,7 +5,9 @@
 #                                dependencies in DEBIAN_DIR/control for ARCH (arm64: Debian's
 #                                cross toolchain and the arm64 libraries through multiarch)
 #   test SUITE ARCH              an ARCH root of SUITE with only the essential packages and apt
-# Needs root. Two runs at once each make their own and the last one's rename wins.
+# Needs root. Two runs at once each make their own and the last one's rename wins. A root is
+# written beside its name in the cache, locked while it is written (prune_roots removes it if the
+# run is stopped), and mmdebstrap's mounts live in a mount namespace of their own.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
@@ -36,7 +38,11 @@ if [ -f "$tarball" ]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+partial=$(mktemp "$cache/.new-XXXXXX.tar")
+exec 8<"$partial"
+flock 8
+trap 'rm -rf "$work" "$partial"' EXIT
+mmdebstrap() { unshare --mount --fork -- mmdebstrap "$@"; }
 case $kind in
   build)
     mkdir -p "$work/src/debian"
@@ -47,14 +53,13 @@ case $kind in
     else
       foreign_arch_ready "$arch"
       options=(--architectures="$native,$arch" --include="build-essential,crossbuild-essential-$arch")
-      builddep=(apt-get build-dep -y -q --host-architecture "$arch" /tmp/valdorin-src)
+      builddep=(apt-get build-dep -y -q --host-architecture "$arch" -P nocheck /tmp/valdorin-src)
     fi
-    mmdebstrap --quiet --variant=apt "${options[@]}" \
-      --customize-hook='mkdir -p "$1/tmp/valdorin-src"' \
-      --customize-hook="copy-in $work/src/debian /tmp/valdorin-src" \
+    VALDORIN_SRC=$work/src/debian mmdebstrap --quiet --variant=apt "${options[@]}" \
+      --customize-hook='mkdir -p "$1/tmp/valdorin-src" && cp -r "$VALDORIN_SRC" "$1/tmp/valdorin-src/"' \
       --customize-hook="chroot \"\$1\" ${builddep[*]}" \
       --customize-hook='rm -rf "$1/tmp/valdorin-src"; chroot "$1" apt-get clean' \
-      "$suite" "$work/root.tar" "deb $site $suite main" >"$work/log" 2>&1 || {
+      "$suite" "$partial" "deb $site $suite main" >"$work/log" 2>&1 || {
       tail -n 30 "$work/log" >&2
       exit 1
     }
@@ -62,12 +67,12 @@ case $kind in
   test)
     foreign_arch_ready "$arch"
     mmdebstrap --quiet --variant=apt --architectures="$arch" \
-      "$suite" "$work/root.tar" "deb $site $suite main" >"$work/log" 2>&1 || {
+      "$suite" "$partial" "deb $site $suite main" >"$work/log" 2>&1 || {
       tail -n 30 "$work/log" >&2
       exit 1
     }
     ;;
 esac
-mv "$work/root.tar" "$tarball.$$"
-mv "$tarball.$$" "$tarball"
+chmod 644 "$partial"
+mv "$partial" "$tarball"
 echo "$tarball"
