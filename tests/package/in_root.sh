@@ -77,6 +77,13 @@ measure valdorin-capture "$(new valdorin-capture)" "$(new valdorin-data)"
 depends=$(sed -n 's/^Depends: //p' "$in/tests/control" | tr ',' '\n' | sed 's/ //g' | grep -v '^valdorin')
 apt install "$(new valdorin)" $depends
 AUTOPKGTEST_TMP=$(mktemp -d) VALDORIN_REFERENCE=$in/ref sh "$in/tests/programs" || fail "debian/tests/programs"
+# With its data removed by force, a program says which package brings VALDORIN.EXE.
+dpkg --remove --force-depends valdorin-data >>"$in/apt.log" 2>&1 || fail "dpkg --remove valdorin-data"
+status=0
+(cd /tmp && /usr/games/valdorin-capture --frames 1 --png x.png) >/dev/null 2>"$in/err" || status=$?
+[ "$status" = 1 ] && grep -q ' (the package valdorin-data installs it)$' "$in/err" ||
+  fail "without valdorin-data, status $status: $(cat "$in/err")"
+dpkg -i "$(new valdorin-data)" >>"$in/apt.log" 2>&1 || fail "dpkg -i valdorin-data"
 purge_all
 
 # Over each older set (the single package 1.0.0 was, an older Debian's build): an upgrade.
