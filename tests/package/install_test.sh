@@ -19,10 +19,21 @@ tree=$work/usr
 said=$(desktop-file-validate "$tree"/share/applications/*.desktop 2>&1) ||
   fail "desktop-file-validate: $said"
 [ -z "$said" ] || fail "desktop-file-validate: $said"
-said=$(appstreamcli validate --no-net --pedantic "$tree"/share/metainfo/*.metainfo.xml 2>&1) ||
-  fail "appstreamcli: $said"
-case "$said" in *"Validation was successful"*) ;; *) fail "appstreamcli: $said" ;; esac
-[ "$(printf '%s\n' "$said" | grep -c '^[EWIP]:')" = 0 ] || fail "appstreamcli: $said"
+# Two things may be said, each only where it is so: the project has no home page yet (unless
+# VALDORIN_HOMEPAGE names one), and AppStream before 1.0 (Debian 12's) does not know the
+# <developer> element that 1.0 asks for in place of <developer_name>.
+metainfo=$(ls "$tree"/share/metainfo/*.metainfo.xml)
+said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || true
+expected=()
+grep -q '<url type="homepage">' "$metainfo" || expected+=('W: [^ ]*: url-homepage-missing$')
+case $(appstreamcli --version) in
+  *" 0."*) expected+=('I: [^ ]*: unknown-tag developer$') ;;
+esac
+unexpected=$(printf '%s\n' "$said" | grep '^[EWIP]:' || true)
+for line in "${expected[@]}"; do
+  unexpected=$(printf '%s\n' "$unexpected" | grep -v -- "$line" || true)
+done
+[ -z "$unexpected" ] || fail "appstreamcli: $said"
 for page in "$tree"/share/man/man6/*.6; do
   said=$(mandoc -T lint -W all "$page" 2>&1) || fail "mandoc: $said"
   [ -z "$said" ] || fail "mandoc: $said"
