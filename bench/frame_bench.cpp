@@ -33,7 +33,7 @@ struct TitleShown {
         vdldr::set_colour_palette();
         vdldr::initVD();
         vdldr::create_stars();
-        pc::movedata(pc::FP_SEG(vdldr::back), 0, pc::VGA_SEGMENT, 0, 64000);
+        pc::movedata(pc::FP_SEG(vdldr::back), 0, vga::SEGMENT, 0, 64000);
         ok = true;
     }
 };
@@ -66,12 +66,7 @@ struct Redrawn : TitleShown {
     Redrawn()
     {
         picture.resize(AREA);
-        std::array<uint32_t, 256> colour;
-        const std::array<host::Rgb, 256> &dac = machine.video().dac;
-        std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
-        for (int i = 0; i < 256; i++)
-            colour[i] = (uint32_t)rgb[i][0] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][2];
-        picture.set_colours(colour);
+        picture.set_colours(vga::packed(machine.video().dac, 16, 8, 0, 0));
         picture.draw_all(machine.frame(), target);
     }
 };

@@ -76,7 +76,7 @@ void BM_Sicon(benchmark::State &state, Shape s)
 
     Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        sicon(SOURCE_SEG, 0, pc::VGA_SEGMENT, 0, s.x, s.y, s.w, s.h);
+        sicon(SOURCE_SEG, 0, vga::SEGMENT, 0, s.x, s.y, s.w, s.h);
         benchmark::ClobberMemory();
     }
     double per_call = seconds_since(start) / (double)state.iterations();
@@ -97,7 +97,7 @@ void BM_Sicon(benchmark::State &state, Shape s)
     auto time_sicon = [&] {
         Clock::time_point t = Clock::now();
         for (int i = 0; i < batch; i++) {
-            sicon(SOURCE_SEG, 0, pc::VGA_SEGMENT, 0, s.x, s.y, s.w, s.h);
+            sicon(SOURCE_SEG, 0, vga::SEGMENT, 0, s.x, s.y, s.w, s.h);
             benchmark::ClobberMemory();
         }
         return seconds_since(t);

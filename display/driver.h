@@ -65,7 +65,7 @@ class Driver {
 public:
     explicit Driver(Sink &sink) : sink_(sink) {}
 
-    // Port 3DAh, polled by the retrace wait: vga::IN_RETRACE while a retrace is on.
+    // The status port, polled by the retrace wait: vga::IN_RETRACE while a retrace is on.
     uint8_t status_port(const vga::Display &display);
     // Standard input's status: true once a key that reaches the intro has been pressed.
     bool key_waiting();

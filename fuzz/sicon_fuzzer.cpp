@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for_each_part(r, unpoison, mem);
     for (const Run &r : dst_rows)
         for_each_part(r, unpoison, mem);
-    sicon(in.srcseg, in.srcoff, pc::VGA_SEGMENT, 0, in.x, in.y, in.w, in.h);
+    sicon(in.srcseg, in.srcoff, vga::SEGMENT, 0, in.x, in.y, in.w, in.h);
     ASAN_UNPOISON_MEMORY_REGION(mem, MEMORY);
 
     if (std::memcmp(mem, expected.data(), MEMORY) != 0)

@@ -19,8 +19,8 @@ State &state()
 Machine::Machine(present::Sink &sink, uint32_t free_bytes) : s_(new State(sink))
 {
     uint32_t paras = (free_bytes > MAX_FREE ? MAX_FREE : free_bytes) / 16;
-    s_->arena_start = (uint16_t)(0xA000 - paras);
-    s_->set_mode(3);
+    s_->arena_start = (uint16_t)(CONVENTIONAL_END - paras);
+    s_->set_mode(vga::TEXT_MODE);
     s_->log.clear();
     const char prompt[] = "C:\\VALDORIN>";
     for (size_t i = 0; i < sizeof prompt - 1; i++)

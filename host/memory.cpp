@@ -25,7 +25,7 @@ farptr farmalloc(uint32_t nbytes)
             break;
         seg = b.first + b.second;
     }
-    if (seg + paras > 0xA000)
+    if (seg + paras > host::Machine::CONVENTIONAL_END)
         return 0;
     m.blocks[(uint16_t)seg] = paras;
     return MK_FP((uint16_t)seg, 0);

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "../resources/layout.h"
 #include "machine.h"
 
 namespace host {
-
-// The name the intro opens its resource file by, in every build of the stand-in PC.
-constexpr const char *RESOURCE_NAME = "VALDORIN.EXE";
 
 struct ResourceSearch {
     std::string path;                 // the file found; empty when none was

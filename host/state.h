@@ -37,7 +37,7 @@ struct State {
 
     // Conventional memory: [arena_start, A000h) in paragraphs; blocks handed out by farmalloc,
     // segment -> size in paragraphs.
-    uint16_t arena_start = 0xA000;
+    uint16_t arena_start = Machine::CONVENTIONAL_END;
     std::map<uint16_t, uint32_t> blocks;
 
     // Host paths for DOS file names the program asks for: "VALDORIN.EXE" -> where it was found.

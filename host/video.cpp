@@ -86,12 +86,13 @@ void int10(uint16_t ax, uint16_t bx)
 {
     host::State &m = host::state();
     uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
-    if (ah == 0x00) {
+    if (ah == vga::SET_MODE) {
         m.set_mode(al);
         m.driver.video_changed(m.display());
-    } else if (ah == 0x12 && (bx & 0xFF) == 0x36 && al <= 1) {
-        m.video.refresh = al == 0;
-        m.log.push_back(al == 0 ? "refresh on" : "refresh off");
+    } else if (ah == vga::ALTERNATE_SELECT && (bx & 0xFF) == vga::REFRESH_CONTROL &&
+               (al == vga::REFRESH_ON || al == vga::REFRESH_OFF)) {
+        m.video.refresh = al == vga::REFRESH_ON;
+        m.log.push_back(m.video.refresh ? "refresh on" : "refresh off");
         m.driver.video_changed(m.display());
     }
     // Any other function is one this adapter does not support: nothing happens, as on a BIOS
@@ -102,9 +103,9 @@ uint8_t inportb(uint16_t port)
 {
     host::State &m = host::state();
     switch (port) {
-    case 0x3DA:
+    case vga::STATUS_PORT:
         return m.driver.status_port(m.display());
-    case 0x3C8:
+    case vga::DAC_WRITE_INDEX:
         return m.video.dac_index;
     default:
         return 0xFF;  // nothing answers
@@ -114,10 +115,10 @@ uint8_t inportb(uint16_t port)
 void outportb(uint16_t port, uint8_t value)
 {
     host::Video &v = host::state().video;
-    if (port == 0x3C8) {
+    if (port == vga::DAC_WRITE_INDEX) {
         v.dac_index = value;
         v.dac_step = 0;
-    } else if (port == 0x3C9) {
+    } else if (port == vga::DAC_DATA) {
         v.dac[v.dac_index][v.dac_step] = value & 0x3F;
         if (++v.dac_step == 3) {
             v.dac_step = 0;

@@ -150,14 +150,10 @@ void Window::fit(SDL_Surface *s)
 
 void Window::map_colours(const vga::Palette &dac)
 {
-    std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
-    std::array<uint32_t, 256> colour;
-    for (size_t i = 0; i < colour.size(); i++) {
-        uint8_t r = rgb[i][0], g = rgb[i][1], b = rgb[i][2];
-        colour[i] = direct_ ? SDL_MapRGB(window_surface_->format, r, g, b)
-                            : 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
-    }
-    picture_.set_colours(colour);
+    // The window's own format has byte channels (byte_channels), `apart_` is ARGB8888.
+    const SDL_PixelFormat *f = window_surface_->format;
+    picture_.set_colours(direct_ ? vga::packed(dac, f->Rshift, f->Gshift, f->Bshift, f->Amask)
+                                 : vga::packed(dac, 16, 8, 0, 0xFF000000u));
 }
 
 // Whether anyone could see the window. One that was hidden has lost what it showed.

@@ -60,7 +60,7 @@ int close(void *cookie)
 
 FILE *open_regular_file(const char *path)
 {
-    if (strcmp(path, host::RESOURCE_NAME) != 0) {
+    if (strcmp(path, layout::RESOURCE_NAME) != 0) {
         errno = ENOENT;
         return nullptr;
     }

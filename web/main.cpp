@@ -70,6 +70,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *valdorin_text_screen(const char *foo
     return screen.c_str();
 }
 
+// The mode's frame, in pixels: what page::present hands over.
+extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_frame_width()
+{
+    return vga::FRAME_W;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_frame_height()
+{
+    return vga::FRAME_H;
+}
+
 // Where the picture goes in a viewport of w x h device pixels, as six whole numbers: the 4:3
 // area's x, y, width and height, then the whole factors the frame is first scaled up by, nearest.
 extern "C" EMSCRIPTEN_KEEPALIVE const int *valdorin_layout(int w, int h)

@@ -9,7 +9,7 @@
 // edges between them stay sharp at any size. At 1600 x 1200 the two steps are 5 x 6 and nothing.
 
 var Page = (function () {
-    var FRAME_W = 320, FRAME_H = 200;
+    var FRAME_W = 0, FRAME_H = 0;  // the mode's frame, as the wasm side has it
     var MAX_FILE = 1024 * 1024;
     var RUN_AGAIN = 'Press Enter, or click or tap, to run VALDORIN again.';
     var TAP_AGAIN = 'Tap to run VALDORIN again.';  // where the pointer is a finger
@@ -23,8 +23,6 @@ var Page = (function () {
     var hint = document.getElementById('hint');
     var status = document.getElementById('status');
     var frame = document.createElement('canvas');
-    frame.width = FRAME_W;
-    frame.height = FRAME_H;
     var frameContext = frame.getContext('2d');
     var screenContext = screen.getContext('2d');
 
@@ -388,6 +386,8 @@ var Page = (function () {
         if (state === 'failed')
             return;
         state = 'text';  // so that the layout applies
+        frame.width = FRAME_W = Module._valdorin_frame_width();
+        frame.height = FRAME_H = Module._valdorin_frame_height();
         image = HEAPU8.slice();
         window.focus();
         document.body.focus();

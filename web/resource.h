@@ -10,7 +10,7 @@
 
 namespace resource {
 
-// The name the file answers to (any other name is a missing file) is host::RESOURCE_NAME.
+// The name the file answers to (any other name is a missing file) is layout::RESOURCE_NAME (resources/layout.h).
 
 // Its bytes: the built-in file until replaced. A run reads them through os::open_regular_file.
 std::vector<uint8_t> &bytes();

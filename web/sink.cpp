@@ -44,10 +44,7 @@ void Sink::draw(const vga::Display &display, const std::vector<present::Run> &ru
     rects_.clear();
     if (whole) {
         // The canvas's pixel is red, green, blue and opaque alpha, bytes in that order in memory.
-        std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(*display.dac);
-        for (size_t i = 0; i < colour_.size(); i++)
-            colour_[i] =
-                0xFF000000u | (uint32_t)rgb[i][2] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][0];
+        colour_ = vga::packed(*display.dac, 0, 8, 16, 0xFF000000u);
         for (size_t i = 0; i < pixels_.size(); i++)
             pixels_[i] = colour_[display.frame[i]];
         rects_ = {0, 0, vga::FRAME_W, vga::FRAME_H};

@@ -150,13 +150,15 @@ TEST(Shown, ChangedPixelsAtMostTheGapApartMakeOneRun)
     }
 }
 
-TEST(Widened, SixBitLevelsSpanZeroToFullWhite)
+TEST(Packed, SixBitLevelsSpanZeroToFullWhiteWhereTheFormatPutsEachChannel)
 {
     vga::Palette dac{};
     dac[1] = {63, 32, 1};
-    std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
-    EXPECT_EQ(rgb[0], (std::array<uint8_t, 3>{0, 0, 0}));
-    EXPECT_EQ(rgb[1], (std::array<uint8_t, 3>{255, 130, 4}));
+    std::array<uint32_t, 256> argb = vga::packed(dac, 16, 8, 0, 0xFF000000u);
+    EXPECT_EQ(argb[0], 0xFF000000u);
+    EXPECT_EQ(argb[1], 0xFFFF8204u);
+    std::array<uint32_t, 256> rgba_bytes = vga::packed(dac, 0, 8, 16, 0);  // a canvas's order
+    EXPECT_EQ(rgba_bytes[1], 0x000482FFu);
 }
 
 }  // namespace

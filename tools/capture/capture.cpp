@@ -227,7 +227,7 @@ static void check_outputs(const Options &o, const host::ResourceSearch &found)
 {
     if (o.raw == "-" && o.png == "-")
         usage_error("--raw - and --png - cannot both go to standard output");
-    Identity resource = identify(found.path.empty() ? host::RESOURCE_NAME : found.path);
+    Identity resource = identify(found.path.empty() ? layout::RESOURCE_NAME : found.path);
     const std::pair<const char *, const std::string *> outputs[] = {
         {"--raw", &o.raw}, {"--png", &o.png}, {"--video", &o.video}};
     const size_t count = sizeof outputs / sizeof outputs[0];
@@ -238,8 +238,8 @@ static void check_outputs(const Options &o, const host::ResourceSearch &found)
         Identity id = identify(path);
         // A resource file that is missing cannot be clobbered; the intro just says it is.
         if (resource.exists && id == resource)
-            usage_error(std::string(outputs[i].first) + " " + path + " is " + host::RESOURCE_NAME +
-                        ", the file the intro reads");
+            usage_error(std::string(outputs[i].first) + " " + path + " is " +
+                        layout::RESOURCE_NAME + ", the file the intro reads");
         for (size_t j = 0; j < i; j++)
             if (!outputs[j].second->empty() && identify(*outputs[j].second) == id)
                 usage_error(std::string(outputs[j].first) + " and " + outputs[i].first +

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 extern "C" {
@@ -26,8 +27,9 @@ namespace video {
 
 namespace {
 
-// One tick of the 70.086 Hz clock is 1000 / 70086 s, exactly 500 / 35043 s.
-const AVRational TICK{500, 35043};
+// One tick of the display's clock, 1000 / REFRESH_MILLIHERTZ seconds, in lowest terms.
+constexpr int64_t TICK_GCD = std::gcd((int64_t)1000, vga::REFRESH_MILLIHERTZ);
+const AVRational TICK{(int)(1000 / TICK_GCD), (int)(vga::REFRESH_MILLIHERTZ / TICK_GCD)};
 
 struct Kind {
     const char *extension, *muxer, *encoder;
@@ -380,11 +382,7 @@ static bool drain(Writer::State &s, std::string &error)
 // The colour registers as 0xRRGGBB, their 6-bit levels widened as everything here shows them.
 static std::array<uint32_t, 256> rgb_words(const vga::Palette &dac)
 {
-    std::array<uint32_t, 256> words;
-    const auto rgb = present::widened(dac);
-    for (size_t i = 0; i < words.size(); i++)
-        words[i] = (uint32_t)rgb[i][0] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][2];
-    return words;
+    return vga::packed(dac, 16, 8, 0, 0);
 }
 
 // Puts intro frame `frame` into s.frame in the encoder's pixel format.
