@@ -4,7 +4,6 @@
 // A named output is written whole or not at all (see output_file.h); a FIFO or a device is written
 // directly, and "-" is standard output. The intro's messages go to standard output as it prints
 // them, or to standard error when standard output carries the frames or the picture.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -30,6 +29,7 @@
 #include "version.h"
 #include "video.h"
 
+#define PROGRAM "valdorin-capture"
 static const char USAGE[] =
     "usage: valdorin-capture [--frames N | --seconds S] [--raw FILE|-] [--png FILE|-] "
     "[--video FILE [--fps R] [--size WxH]] [--free-memory BYTES]";
@@ -48,7 +48,8 @@ static const char HELP[] =
     "\n"
     "VALDORIN.EXE is looked for in the current folder, then beside the program, then in\n"
     "../share/games/valdorin/ from the program's folder. Exit status: the intro's own (0 after\n"
-    "a key, 1 when VALDORIN.EXE cannot be read), 2 for a bad option or an output that fails.\n";
+    "a key, 1 when VALDORIN.EXE cannot be read), 2 for a bad option or an output that fails\n"
+    "(this help too).\n";
 static const int TOOL_ERROR = 2;
 
 static const long MAX_FRAMES = 100000000L;
@@ -77,7 +78,7 @@ static void say(const std::string &line)
         else
             shown += (char)c;
     }
-    std::fprintf(stderr, "valdorin-capture: %s\n", shown.c_str());
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, shown.c_str());
 }
 
 [[noreturn]] static void usage_error(const std::string &why)
@@ -126,14 +127,10 @@ static Options parse(int argc, char **argv)
     std::vector<std::string> given;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::printf("%s\n%s", USAGE, HELP);
-            std::exit(0);
-        }
-        if (a == "--version") {
-            std::fputs("valdorin-capture" VALDORIN_VERSION_TEXT, stdout);
-            std::exit(0);
-        }
+        if (a == "--help" || a == "-h")
+            std::exit(os::answer(PROGRAM, std::string(USAGE) + "\n" + HELP) ? 0 : TOOL_ERROR);
+        if (a == "--version")
+            std::exit(os::answer(PROGRAM, PROGRAM VALDORIN_VERSION_TEXT) ? 0 : TOOL_ERROR);
         if (a != "--frames" && a != "--seconds" && a != "--raw" && a != "--png" && a != "--video" &&
             a != "--fps" && a != "--size" && a != "--free-memory")
             usage_error("unknown option '" + a + "'");
@@ -333,13 +330,12 @@ private:
 
 static int run(int argc, char **argv)
 {
-    // Standard output closed: frames or a picture sent there would reach nobody.
-    bool stdout_closed = fcntl(1, F_GETFD) < 0 && errno == EBADF;
     os::keep_std_streams_open();
     // A file size limit reached is a failed write, reported as any other, not a silent end.
     signal(SIGXFSZ, SIG_IGN);
     Options o = parse(argc, argv);
-    if (stdout_closed && (o.raw == "-" || o.png == "-")) {
+    // Frames or a picture sent to a closed standard output would reach nobody.
+    if (os::output_was_closed() && (o.raw == "-" || o.png == "-")) {
         say(std::string(o.raw == "-" ? "--raw" : "--png") + " -: standard output is closed");
         return TOOL_ERROR;
     }
