@@ -13,19 +13,13 @@ void Headless::wait_until(int64_t deadline)
         now_ = deadline;
 }
 
-bool Headless::poll_key(keys::Key &key)
+present::Polled Headless::poll_key(keys::Press &press)
 {
     if (key_sent_ || key_after_ == NEVER || retraces_ < key_after_)
-        return false;
+        return present::Polled::Nothing;
     key_sent_ = true;
-    key = keys::Key{SPACE, false, false, false};
-    return true;
-}
-
-void Headless::say(const std::string &text)
-{
-    fputs(text.c_str(), messages_);
-    fflush(messages_);
+    press = keys::Press{SPACE, false, false, false};
+    return present::Polled::Press;
 }
 
 }  // namespace headless

@@ -7,8 +7,6 @@
 #ifndef HEADLESS_HEADLESS_H
 #define HEADLESS_HEADLESS_H
 
-#include <stdio.h>
-
 #include "../display/driver.h"
 
 namespace headless {
@@ -18,25 +16,19 @@ public:
     static const long NEVER = -1;
 
     // A key arrives once `key_after` vertical retraces have begun: 0 means a key is waiting
-    // before the program starts, NEVER that none ever comes. Messages go to `messages`.
-    explicit Headless(long key_after, FILE *messages = stderr)
-        : key_after_(key_after), messages_(messages)
-    {
-    }
+    // before the program starts, NEVER that none ever comes. Every frame is taken whole.
+    explicit Headless(long key_after) : Sink(false), key_after_(key_after) {}
 
     int64_t now() override { return now_; }
     void wait_until(int64_t deadline) override;
     void draw(const vga::Display &, const std::vector<present::Run> &, bool, int64_t) override {}
     void black() override {}
-    bool wants_changes() const override { return false; }
-    bool poll_key(keys::Key &key) override;
-    void say(const std::string &text) override;
+    present::Polled poll_key(keys::Press &press) override;
 
     long retraces() const { return retraces_; }  // vertical retraces begun
 
 private:
     long key_after_;
-    FILE *messages_;
     int64_t now_ = 0;
     long retraces_ = 0;
     bool key_sent_ = false;

@@ -1,5 +1,5 @@
 // sink.h - the window as the presentation driver's sink: the monotonic clock and sleep, SDL's
-// events and keys, the window's picture and the person's messages.
+// events and keys, and the window's picture.
 #ifndef SDL_SINK_H
 #define SDL_SINK_H
 
@@ -26,16 +26,15 @@ public:
               int64_t tick) override;
     void black() override { window_.black(); }
     void mode_changed(bool graphics) override;
-    bool poll_key(keys::Key &key) override;
+    present::Polled poll_key(keys::Press &press) override;
     void toggle_full_screen() override { window_.toggle_full_screen(); }
-    void say(const std::string &text) override;
 
 private:
     void pump_events();
 
     Window &window_;
     FILE *pacing_log_;
-    std::deque<keys::Key> keys_;
+    std::deque<keys::Press> presses_;
     bool pumped_since_key_poll_ = false;
     bool last_press_repeats_ = false;
     bool ended_ = false;

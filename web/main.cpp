@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../display/geometry.h"
-#include "../display/keys.h"
+#include "../display/vga.h"
 #include "../host/loader.h"
 #include "../resources/fit.h"
 #include "resource.h"
@@ -44,8 +44,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_run()
     web::Sink sink;
     host::Machine machine(sink);
     int status = host::run_intro(machine);
-    sink.say(machine.output());  // the text screen shows what the program printed
-    last_output = sink.said;
+    last_output = machine.output();  // the text screen shows what the program printed
     return status;
 }
 
@@ -92,32 +91,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int *valdorin_layout(int w, int h)
     for (int i = 0; i < 6; i++)
         out[i] = values[i];
     return out;
-}
-
-// Where the page's script writes a key's KeyboardEvent.code (ASCII, NUL-terminated) before it
-// calls valdorin_key: a call with a string on the stack would not return while the program is
-// suspended in a retrace wait, which is when keys come.
-static char key_code[32];
-
-extern "C" EMSCRIPTEN_KEEPALIVE char *valdorin_key_code()
-{
-    return key_code;
-}
-
-// What a press of the key named in key_code does, as keys::classify rules for every platform: 0
-// nothing, 1 it reaches the intro (and ends the run), 2 it toggles full screen. `typed`: the
-// press types a character.
-extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_key(int alt, int repeat, int typed)
-{
-    key_code[sizeof key_code - 1] = '\0';
-    keys::Key key{keys::usage_of(key_code), alt != 0, repeat != 0, typed != 0};
-    switch (keys::classify(key)) {
-    case keys::Press::Key:
-        return 1;
-    case keys::Press::ToggleFullScreen:
-        return 2;
-    case keys::Press::Ignored:
-        break;
-    }
-    return 0;
 }

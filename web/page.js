@@ -27,7 +27,8 @@ var Page = (function () {
     var screenContext = screen.getContext('2d');
 
     var state = 'starting';  // then 'running' and 'text' by turns, or 'failed' for good
-    var key = false;         // a key or a tap has come since this run began
+    var presses = [];        // this run's key presses the driver has not taken yet
+    var ended = false;       // a tap or a dropped file has ended this run, as a key does
     var pressOnText = false; // the pointer went down on the text screen: its click runs again
     var lastPointer = '';    // the kind of the last pointer that went down: mouse, touch or pen
     var lastInput = '';      // that kind, or 'key' when a key was pressed since
@@ -183,26 +184,22 @@ var Page = (function () {
 
     // ---- Keys and taps --------------------------------------------------------------------------
 
-    // Which presses reach the intro is the wasm side's rule (keys::classify, the window's too),
-    // asked with the key's code: 1 for a key that reaches it, 2 for Alt+Enter. A repeat never
-    // does, so a key still held from before the run began (the Enter that started it) does not
-    // end it until it is let go and pressed again. F11 stays the browser's own full screen.
+    // During a run every press goes to the driver as it is (nextInput), which judges it by the
+    // window's rule at its next keyboard poll (keys::judge): which presses end the run, that a
+    // repeat never does (a key still held from before the run began, such as the Enter that
+    // started it), Alt+Enter (or AltGr+Enter) for full screen, which it asks of the page. The
+    // browser forces one decision at the event itself, whether it does its own work with the key,
+    // and the page takes the least it can: during a run it keeps every key but its own chords
+    // (Ctrl, Meta) and the F-keys, whatever the driver then makes of them. At the text screen the
+    // driver is not running, and Enter runs the intro again.
     window.addEventListener('keydown', function (e) {
         lastInput = 'key';
-        if ((state !== 'running' && state !== 'text') || e.code === 'F11')
-            return;
-        var typed = Array.from(e.key).length === 1;
-        stringToUTF8(e.code, Module._valdorin_key_code(), 32);
-        var press = Module._valdorin_key(e.altKey, e.repeat, typed);
-        if (press === 2) {
-            e.preventDefault();
-            toggleFullScreen();
-        } else if (state === 'running' && press === 1) {
-            key = true;
-            // The browser's own keys (Ctrl+R, F5, ...) still do their work.
+        if (state === 'running') {
+            presses.push([e.code, e.altKey || e.getModifierState('AltGraph'), e.repeat,
+                          Array.from(e.key).length === 1]);
             if (!e.ctrlKey && !e.metaKey && !/^F\d/.test(e.key))
                 e.preventDefault();
-        } else if (state === 'text' && e.key === 'Enter' && !e.repeat) {
+        } else if (state === 'text' && e.key === 'Enter' && !e.altKey && !e.repeat) {
             e.preventDefault();
             start();
         }
@@ -228,7 +225,7 @@ var Page = (function () {
         tapTimer = setTimeout(function () {
             tapTimer = 0;
             if (state === 'running')
-                key = true;
+                ended = true;
             else if (state === 'text')
                 start();
         }, DOUBLE_TAP_MS);
@@ -276,7 +273,7 @@ var Page = (function () {
             droppedName = file.name;
             notice = '';
             if (state === 'running')
-                key = true;  // this run ends, and the next one starts with the file
+                ended = true;  // this run ends, and the next one starts with the file
             else if (state === 'text')
                 start();
         }, function (err) {
@@ -294,7 +291,7 @@ var Page = (function () {
     function refuse(why) {
         notice = why;
         if (state === 'running')
-            key = true;
+            ended = true;
         else if (state === 'text')
             showText(true);
     }
@@ -323,7 +320,8 @@ var Page = (function () {
         if (resource)
             HEAPU8.set(resource, Module._valdorin_resource(resource.length));
         state = 'running';
-        key = false;
+        presses = [];
+        ended = false;
         notice = '';
         runs++;
         log = [];
@@ -463,8 +461,17 @@ var Page = (function () {
             frameContext.fillRect(0, 0, FRAME_W, FRAME_H);
             draw();
         },
-        keyPressed: function () {
-            return key;
+        // The next of this run's inputs for the driver (page.h): 1 and a press written into the
+        // wasm's memory, 2 once the run has ended otherwise, 0 for nothing.
+        nextInput: function (code, size, flags) {
+            if (presses.length) {
+                var press = presses.shift();
+                stringToUTF8(press[0], code, size);
+                HEAPU8.set([press[1], press[2], press[3]], flags);
+                return 1;
+            }
+            return ended ? 2 : 0;
         },
+        toggleFullScreen: toggleFullScreen,
     };
 })();

@@ -23,14 +23,25 @@ void Sink::wait_until(int64_t deadline)
     page::wait_until((double)deadline / NS_PER_MS);
 }
 
-bool Sink::poll_key(keys::Key &key)
+present::Polled Sink::poll_key(keys::Press &press)
 {
-    // The page's script asked keys::classify about each press already (valdorin_key); what it
-    // reports is a press that ends the run, or a tap, or a dropped file that takes the run's place.
-    if (!page::key_pressed())
-        return false;
-    key = keys::Key{keys::END_RUN, false, false, false};
-    return true;
+    char code[32];
+    uint8_t flags[3];
+    switch (page::next_input(code, sizeof code, flags)) {
+    case page::A_PRESS:
+        press = keys::Press{keys::usage_of(code), flags[0] != 0, flags[1] != 0, flags[2] != 0};
+        return present::Polled::Press;
+    case page::RUN_ENDED:
+        return present::Polled::EndRun;
+    case page::NO_INPUT:
+        break;
+    }
+    return present::Polled::Nothing;
+}
+
+void Sink::toggle_full_screen()
+{
+    page::toggle_full_screen();
 }
 
 void Sink::black()

@@ -52,8 +52,7 @@ public:
     void wait_until(int64_t) override { ticks++; }
     void draw(const vga::Display &, const std::vector<present::Run> &, bool, int64_t) override {}
     void black() override {}
-    bool poll_key(keys::Key &) override { return false; }
-    void say(const std::string &) override {}
+    present::Polled poll_key(keys::Press &) override { return present::Polled::Nothing; }
 
     int polls = 0, ticks = 0;
 };

@@ -13,7 +13,8 @@ namespace {
 struct Recorder : present::Sink {
     int64_t clock = 0;
     std::vector<std::string> calls;
-    std::vector<keys::Key> keys;
+    std::vector<keys::Press> presses;
+    bool ended = false;  // once the presses are taken, the person ends the run
 
     int64_t now() override { return clock; }
     void wait_until(int64_t deadline) override
@@ -30,16 +31,15 @@ struct Recorder : present::Sink {
     }
     void black() override { calls.push_back("black"); }
     void mode_changed(bool graphics) override { calls.push_back(graphics ? "graphics" : "text"); }
-    bool poll_key(keys::Key &key) override
+    present::Polled poll_key(keys::Press &press) override
     {
-        if (keys.empty())
-            return false;
-        key = keys.front();
-        keys.erase(keys.begin());
-        return true;
+        if (presses.empty())
+            return ended ? present::Polled::EndRun : present::Polled::Nothing;
+        press = presses.front();
+        presses.erase(presses.begin());
+        return present::Polled::Press;
     }
     void toggle_full_screen() override { calls.push_back("full screen"); }
-    void say(const std::string &) override {}
 };
 
 struct Screen {
@@ -97,9 +97,10 @@ TEST(PresentDriver, TellsTheSinkWhatAModeSetRefreshAndEachRetraceShow)
 
 struct KeyCase {
     const char *name;
-    std::vector<keys::Key> presses;
-    bool waiting;  // a key reached the intro
-    int toggles;   // full screen toggled
+    std::vector<keys::Press> presses;
+    bool waiting;        // a key reached the intro
+    int toggles;         // full screen toggled
+    bool ended = false;  // after the presses, the person ended the run another way
 };
 
 class DriverKeys : public testing::TestWithParam<KeyCase> {};
@@ -108,7 +109,8 @@ TEST_P(DriverKeys, ReachTheIntroAsThePcKeyboardDelivers)
 {
     const KeyCase &c = GetParam();
     Recorder sink;
-    sink.keys = c.presses;
+    sink.presses = c.presses;
+    sink.ended = c.ended;
     present::Driver driver(sink);
     EXPECT_EQ(driver.key_waiting(), c.waiting);
     EXPECT_EQ(driver.key_waiting(), c.waiting) << "a key stays waiting: nothing reads it";
@@ -122,25 +124,26 @@ const uint16_t A = 0x04, ENTER = 0x28, KEYPAD_ENTER = 0x58, LEFT_SHIFT = 0xE1, C
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, DriverKeys,
-    testing::Values(KeyCase{"none", {}, false, 0},
-                    KeyCase{"letter", {{A, false, false, false}}, true, 0},
-                    KeyCase{"shift alone", {{LEFT_SHIFT, false, false, false}}, false, 0},
-                    KeyCase{"caps lock", {{CAPS_LOCK, false, false, false}}, false, 0},
-                    KeyCase{"held from before the run", {{ENTER, false, true, false}}, false, 0},
-                    KeyCase{"text from an input method", {{0, false, false, true}}, true, 0},
-                    KeyCase{"text repeating", {{0, false, true, true}}, false, 0},
-                    KeyCase{"alt+enter", {{ENTER, true, false, false}}, false, 1},
-                    KeyCase{"alt+keypad enter, held",
-                            {{KEYPAD_ENTER, true, false, false}, {KEYPAD_ENTER, true, true, false}},
-                            false,
-                            1},
-                    KeyCase{"shift, then alt+enter, then a letter",
-                            {{LEFT_SHIFT, false, false, false},
-                             {ENTER, true, false, false},
-                             {A, false, false, false}},
-                            true,
-                            1},
-                    KeyCase{"window closed", {{keys::END_RUN, false, false, false}}, true, 0}),
+    testing::Values(
+        KeyCase{"none", {}, false, 0}, KeyCase{"letter", {{A, false, false, false}}, true, 0},
+        KeyCase{"shift alone", {{LEFT_SHIFT, false, false, false}}, false, 0},
+        KeyCase{"caps lock", {{CAPS_LOCK, false, false, false}}, false, 0},
+        KeyCase{"held from before the run", {{ENTER, false, true, false}}, false, 0},
+        KeyCase{"text from an input method", {{0, false, false, true}}, true, 0},
+        KeyCase{"text repeating", {{0, false, true, true}}, false, 0},
+        KeyCase{"alt+enter", {{ENTER, true, false, false}}, false, 1},
+        KeyCase{"alt+keypad enter, held",
+                {{KEYPAD_ENTER, true, false, false}, {KEYPAD_ENTER, true, true, false}},
+                false,
+                1},
+        KeyCase{"shift, then alt+enter, then a letter",
+                {{LEFT_SHIFT, false, false, false},
+                 {ENTER, true, false, false},
+                 {A, false, false, false}},
+                true,
+                1},
+        KeyCase{"window closed", {}, true, 0, true},
+        KeyCase{"held key, then the window closed", {{ENTER, false, true, false}}, true, 0, true}),
     [](const testing::TestParamInfo<KeyCase> &info) {
         std::string s;
         for (const char *p = info.param.name; *p; p++)
@@ -165,7 +168,8 @@ TEST(KeyTable, BrowserCodesNameTheUsagesOfTheKeysThatReachTheIntro)
     for (const auto &r : rows) {
         EXPECT_EQ(keys::usage_of(r.code), r.usage) << r.code;
         if (r.usage) {
-            EXPECT_EQ(keys::classify({r.usage, false, false, false}), keys::Press::Key) << r.code;
+            EXPECT_EQ(keys::judge({r.usage, false, false, false}), keys::Verdict::ToIntro)
+                << r.code;
         }
     }
 }

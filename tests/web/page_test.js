@@ -315,9 +315,8 @@ async function checkPacing(args) {
 
 // Keys as puppeteer names them: modifiers and lock keys alone never end the run; a character, an
 // extended key or a tap does, and the text screen shows nothing printed.
-const IGNORED = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'AltGraph',
-                 'F11'];
-const ENDING = ['a', ' ', 'Escape', 'Enter', 'ArrowUp', 'F1', 'NumpadEnter', 'Numpad5',
+const IGNORED = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'AltGraph'];
+const ENDING = ['a', ' ', 'Escape', 'Enter', 'ArrowUp', 'F1', 'F11', 'NumpadEnter', 'Numpad5',
                 'Control+c', 'Shift+A', 'tap'];
 
 // Presses `key`; false when the browser's driver has no way to send it (WebDriver BiDi knows no
@@ -383,8 +382,8 @@ async function checkKeys(args) {
                 unsent.push(key);
         await waitForMoreFrames(page, 5, 'five frames after the keys that end nothing');
         const s = await state(page);
-        check(s.state === 'running' && s.runs === 1, 'a modifier, a lock key, F11, a double ' +
-              'click or Alt+Enter ended the run');
+        check(s.state === 'running' && s.runs === 1, 'a modifier, a lock key, a double click ' +
+              'or Alt+Enter ended the run');
 
         let run = 1;
         for (const key of ENDING) {

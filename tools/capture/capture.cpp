@@ -65,7 +65,7 @@ struct Options {
 
 // A line of the tool's own on standard error. File names may hold any byte but '/' and NUL: a
 // control character is shown escaped, so the message stays one line and says what the name holds.
-static void say(const std::string &line)
+static void tell(const std::string &line)
 {
     std::string shown;
     for (unsigned char c : line) {
@@ -83,7 +83,7 @@ static void say(const std::string &line)
 
 [[noreturn]] static void usage_error(const std::string &why)
 {
-    say(why + "; " + USAGE);
+    tell(why + "; " + USAGE);
     std::exit(TOOL_ERROR);
 }
 
@@ -253,8 +253,8 @@ static bool open_output(tools::OutputFile &out, const std::string &path)
         return true;
     }
     std::string error;
-    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error, say)) {
-        say(error);
+    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error, tell)) {
+        tell(error);
         return false;
     }
     return true;
@@ -267,9 +267,7 @@ static bool open_output(tools::OutputFile &out, const std::string &path)
 class CaptureSink : public headless::Headless {
 public:
     // `frames` frames after the title; the key comes at the retrace after the last of them.
-    CaptureSink(long frames, FILE *messages) : Headless(frames + 1, messages), progress_(frames + 1)
-    {
-    }
+    explicit CaptureSink(long frames) : Headless(frames + 1), progress_(frames + 1) {}
 
     void draw(const vga::Display &display, const std::vector<present::Run> &, bool,
               int64_t tick) override
@@ -293,13 +291,9 @@ public:
         progress_.update(++shown);
     }
 
-    bool poll_key(keys::Key &key) override
+    present::Polled poll_key(keys::Press &press) override
     {
-        if (stop_) {
-            key = keys::Key{keys::END_RUN, false, false, false};
-            return true;
-        }
-        return Headless::poll_key(key);
+        return stop_ ? present::Polled::EndRun : Headless::poll_key(press);
     }
 
     void finish() { progress_.finish(); }
@@ -336,7 +330,7 @@ static int run(int argc, char **argv)
     Options o = parse(argc, argv);
     // Frames or a picture sent to a closed standard output would reach nobody.
     if (os::output_was_closed() && (o.raw == "-" || o.png == "-")) {
-        say(std::string(o.raw == "-" ? "--raw" : "--png") + " -: standard output is closed");
+        tell(std::string(o.raw == "-" ? "--raw" : "--png") + " -: standard output is closed");
         return TOOL_ERROR;
     }
     host::ResourceSearch resource = host::find_resource();
@@ -350,11 +344,11 @@ static int run(int argc, char **argv)
     video::Writer video;
     if (video_file.stream() &&
         !video.open(video_file.stream(), video_file.name(), o.settings, write_error)) {
-        say(write_error);
+        tell(write_error);
         return TOOL_ERROR;
     }
 
-    CaptureSink sink(o.frames, stderr);
+    CaptureSink sink(o.frames);
     sink.raw = raw.stream() ? &raw : nullptr;
     sink.png = png.stream() != nullptr;
     sink.video = video_file.stream() ? &video : nullptr;
@@ -368,7 +362,7 @@ static int run(int argc, char **argv)
 
     std::string failure = host::resource_failure(machine, resource);
     if (!failure.empty())
-        say(failure);
+        tell(failure);
 
     if (write_error.empty() && raw.stream())
         raw.commit(write_error);
@@ -387,7 +381,7 @@ static int run(int argc, char **argv)
             video_file.commit(write_error);
     }
     if (!write_error.empty()) {
-        say(write_error);
+        tell(write_error);
         return TOOL_ERROR;
     }
     return status;
@@ -399,7 +393,7 @@ int main(int argc, char **argv)
         return run(argc, argv);
     } catch (const std::bad_alloc &) {
         // The outputs were given up on the way here, their temporary files with them.
-        say("out of memory");
+        tell("out of memory");
         return TOOL_ERROR;
     }
 }
