@@ -8,8 +8,8 @@
 #include "display/redraw.h"
 #include "display/vga.h"
 #include "headless/headless.h"
-#include "host/loader.h"
-#include "host/machine.h"
+#include "machine/loader.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 // resource file: colours loaded, title composed and shown, stars created.
 struct TitleShown {
     headless::Headless display{headless::Headless::NEVER};
-    host::Machine machine{display};
+    machine::Machine machine{display};
     bool ok = false;
 
     TitleShown()
@@ -96,8 +96,8 @@ void BM_RedrawStarFrame(benchmark::State &state)
         return;
     }
     std::vector<geometry::Rect> sent;
-    std::vector<present::Run> runs;
-    present::Shown shown;
+    std::vector<display::Run> runs;
+    display::Shown shown;
     shown.update(r.machine.display(), runs);
     for (auto _ : state) {
         vdldr::show_stars();
@@ -120,8 +120,8 @@ void BM_HeadlessRun(benchmark::State &state)
     std::filesystem::current_path(std::filesystem::path(VALDORIN_EXE_PATH).parent_path());
     for (auto _ : state) {
         headless::Headless display(frames);
-        host::Machine machine(display);
-        if (host::run_intro(machine) != 0 || display.retraces() != frames) {
+        machine::Machine machine(display);
+        if (machine::run_intro(machine) != 0 || display.retraces() != frames) {
             state.SkipWithError("the run did not end after its frames with status 0");
             break;
         }

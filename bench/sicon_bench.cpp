@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "headless/headless.h"
-#include "host/machine.h"
 #include "lowlevel/sicon.h"
+#include "machine/machine.h"
 #include "pc/pc.h"
 
 namespace {
@@ -65,11 +65,11 @@ double seconds_since(Clock::time_point t)
 void BM_Sicon(benchmark::State &state, Shape s)
 {
     headless::Headless display(headless::Headless::NEVER);
-    host::Machine machine(display);
+    machine::Machine machine(display);
     machine.attach();
     size_t size = (size_t)s.w * s.h;
-    uint8_t *src = &machine.byte(host::Machine::linear(SOURCE_SEG, 0));
-    uint8_t *frame = &machine.byte(host::Machine::FRAME_BUFFER);
+    uint8_t *src = &machine.byte(machine::Machine::linear(SOURCE_SEG, 0));
+    uint8_t *frame = &machine.byte(machine::Machine::FRAME_BUFFER);
     for (size_t i = 0; i < size; i++)
         src[i] = (uint8_t)(i * 7 + 1);
     const Visible v = visible(s);

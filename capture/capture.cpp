@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "../../display/vga.h"
-#include "../../headless/headless.h"
-#include "../../host/loader.h"
-#include "../../host/resource.h"
-#include "../../os/streams.h"
-#include "../output_file.h"
-#include "../png/indexed_png.h"
+#include "../display/vga.h"
+#include "../headless/headless.h"
+#include "../machine/loader.h"
+#include "../machine/resource_search.h"
+#include "../os/streams.h"
+#include "../tools/output_file.h"
+#include "../tools/png/indexed_png.h"
 #include "progress.h"
 #include "version.h"
 #include "video.h"
@@ -59,7 +59,7 @@ static const long MAX_SECONDS = 1400000L;
 struct Options {
     long frames = 640;
     std::string raw, png, video;
-    uint32_t free_memory = host::Machine::DEFAULT_FREE;
+    uint32_t free_memory = machine::Machine::DEFAULT_FREE;
     video::Settings settings;
 };
 
@@ -166,7 +166,8 @@ static Options parse(int argc, char **argv)
             o.settings.size = parse_size(v);
             size_given = true;
         } else {
-            o.free_memory = (uint32_t)parse_number("--free-memory", v, 0, host::Machine::MAX_FREE);
+            o.free_memory =
+                (uint32_t)parse_number("--free-memory", v, 0, machine::Machine::MAX_FREE);
         }
     }
     if (frames_given && seconds >= 0)
@@ -220,7 +221,7 @@ static Identity identify(const std::string &name)
 // Outputs that cannot work are refused before anything is opened for writing: an output over the
 // resource file would replace the very file the intro reads (a device or FIFO by that name would
 // be written while it reads it), and one file cannot take two outputs.
-static void check_outputs(const Options &o, const host::ResourceSearch &found)
+static void check_outputs(const Options &o, const machine::ResourceSearch &found)
 {
     if (o.raw == "-" && o.png == "-")
         usage_error("--raw - and --png - cannot both go to standard output");
@@ -269,7 +270,7 @@ public:
     // `frames` frames after the title; the key comes at the retrace after the last of them.
     explicit CaptureSink(long frames) : Headless(frames + 1), progress_(frames + 1) {}
 
-    void draw(const vga::Display &display, const std::vector<present::Run> &, bool,
+    void draw(const vga::Display &display, const std::vector<display::Run> &, bool,
               int64_t tick) override
     {
         if (stop_ || tick == 0)
@@ -291,9 +292,9 @@ public:
         progress_.update(++shown);
     }
 
-    present::Polled poll_key(keys::Press &press) override
+    display::Polled poll_key(keys::Press &press) override
     {
-        return stop_ ? present::Polled::EndRun : Headless::poll_key(press);
+        return stop_ ? display::Polled::EndRun : Headless::poll_key(press);
     }
 
     void finish() { progress_.finish(); }
@@ -333,7 +334,7 @@ static int run(int argc, char **argv)
         tell(std::string(o.raw == "-" ? "--raw" : "--png") + " -: standard output is closed");
         return TOOL_ERROR;
     }
-    host::ResourceSearch resource = host::find_resource();
+    machine::ResourceSearch resource = machine::find_resource();
     check_outputs(o, resource);
 
     // All are opened before the run, so that an output that cannot be written is known at once.
@@ -352,15 +353,15 @@ static int run(int argc, char **argv)
     sink.raw = raw.stream() ? &raw : nullptr;
     sink.png = png.stream() != nullptr;
     sink.video = video_file.stream() ? &video : nullptr;
-    host::Machine machine(sink, o.free_memory);
-    host::use_resource(machine, resource);
+    machine::Machine machine(sink, o.free_memory);
+    machine::use_resource(machine, resource);
     machine.echo_output(o.raw == "-" || o.png == "-" ? stderr : stdout);
 
-    int status = host::run_intro(machine);
+    int status = machine::run_intro(machine);
     sink.finish();
     write_error = sink.error;
 
-    std::string failure = host::resource_failure(machine, resource);
+    std::string failure = machine::resource_failure(machine, resource);
     if (!failure.empty())
         tell(failure);
 

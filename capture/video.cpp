@@ -19,8 +19,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "../../display/present.h"
-#include "../../display/redraw.h"
+#include "../display/present.h"
+#include "../display/redraw.h"
 #include "yuv_tiles.h"
 
 namespace video {
@@ -116,8 +116,8 @@ struct Writer::State {
     // The scaled formats: the picture drawn as the window draws it, black bars around it.
     std::vector<uint32_t> canvas;
     geometry::Rect area{0, 0, 0, 0};
-    present::Shown shown;
-    std::vector<present::Run> runs;
+    display::Shown shown;
+    std::vector<display::Run> runs;
     std::vector<geometry::Rect> drawn;
     redraw::Picture picture;
     YuvTiles yuv;
@@ -417,12 +417,12 @@ static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac
         const vga::Display display{vga::MODE_13H, true, frame, &dac};
         s.drawn.clear();
         switch (s.shown.update(display, s.runs)) {
-        case present::Draw::Whole:
+        case display::Draw::Whole:
             s.picture.set_colours(rgb_words(dac));
             s.picture.draw_all(frame, target);
             s.yuv.mark(s.area);
             break;
-        case present::Draw::Changes:
+        case display::Draw::Changes:
             s.picture.draw_runs(frame, s.runs, target, s.drawn);
             for (const geometry::Rect &r : s.drawn)
                 s.yuv.mark(geometry::Rect{s.area.x + r.x, s.area.y + r.y, r.w, r.h});

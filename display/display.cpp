@@ -1,7 +1,7 @@
-// driver.cpp - the presentation every build of the stand-in PC runs.
-#include "driver.h"
+// display.cpp - the presentation every build of the stand-in PC runs.
+#include "display.h"
 
-namespace present {
+namespace display {
 
 uint8_t Driver::status_port(const vga::Display &display)
 {
@@ -75,4 +75,4 @@ void Driver::show(const vga::Display &display, int64_t tick)
     }
 }
 
-}  // namespace present
+}  // namespace display

@@ -1,4 +1,4 @@
-// driver.h - the presentation every build of the stand-in PC runs, and the sink a platform
+// display.h - the presentation every build of the stand-in PC runs, and the sink a platform
 // implements for it.
 //
 // The stand-in PC hands the driver the three things the intro asks of its display and keyboard:
@@ -16,8 +16,8 @@
 // A Sink is what the driver calls and nothing more; how a frame reaches its screen, how it sleeps,
 // where its keys come from and how it tells its person anything are the platform's own. The
 // headless platform (headless/) is the smallest whole one.
-#ifndef DISPLAY_DRIVER_H
-#define DISPLAY_DRIVER_H
+#ifndef DISPLAY_DISPLAY_H
+#define DISPLAY_DISPLAY_H
 
 #include <stdint.h>
 
@@ -27,7 +27,7 @@
 #include "present.h"
 #include "vga.h"
 
-namespace present {
+namespace display {
 
 // What a sink's keyboard has next.
 enum class Polled {
@@ -91,6 +91,6 @@ private:
     bool key_ = false;
 };
 
-}  // namespace present
+}  // namespace display
 
 #endif

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace present {
+namespace display {
 
 Poll Retrace::poll(int64_t now)
 {
@@ -85,4 +85,4 @@ Draw Shown::update_whole(const vga::Display &display)
     return Draw::Whole;
 }
 
-}  // namespace present
+}  // namespace display

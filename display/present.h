@@ -18,7 +18,7 @@
 #include "ticks.h"
 #include "vga.h"
 
-namespace present {
+namespace display {
 
 // The answer to one poll of the status port at a time `now`, and what the frontend does first.
 struct Poll {
@@ -78,6 +78,6 @@ private:
     std::array<uint8_t, vga::FRAME_BYTES> frame_{};
 };
 
-}  // namespace present
+}  // namespace display
 
 #endif

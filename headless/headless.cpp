@@ -25,7 +25,7 @@ void Headless::wait_until(int64_t deadline)
         now_ = deadline;
 }
 
-void Headless::draw(const vga::Display &display, const std::vector<present::Run> &, bool,
+void Headless::draw(const vga::Display &display, const std::vector<display::Run> &, bool,
                     int64_t tick)
 {
     if (tick == 0)
@@ -34,13 +34,13 @@ void Headless::draw(const vga::Display &display, const std::vector<present::Run>
     hash_ = fold(hash_, display.frame);
 }
 
-present::Polled Headless::poll_key(keys::Press &press)
+display::Polled Headless::poll_key(keys::Press &press)
 {
     if (key_sent_ || key_after_ == NEVER || retraces_ < key_after_)
-        return present::Polled::Nothing;
+        return display::Polled::Nothing;
     key_sent_ = true;
     press = keys::Press{SPACE, false, false, false};
-    return present::Polled::Press;
+    return display::Polled::Press;
 }
 
 }  // namespace headless

@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "../display/driver.h"
+#include "../display/display.h"
 
 namespace headless {
 
@@ -18,7 +18,7 @@ namespace headless {
 uint64_t fold(uint64_t hash, const uint8_t *frame);
 constexpr uint64_t HASH_START = 0xCBF29CE484222325u;  // FNV-1a's offset basis: no frame yet
 
-class Headless : public present::Sink {
+class Headless : public display::Sink {
 public:
     static const long NEVER = -1;
 
@@ -30,10 +30,10 @@ public:
     void wait_until(int64_t deadline) override;
     // Only the frames shown at the clock's ticks count: a mode set draws between ticks, for a
     // window to show at once, and the next tick shows the same.
-    void draw(const vga::Display &display, const std::vector<present::Run> &, bool,
+    void draw(const vga::Display &display, const std::vector<display::Run> &, bool,
               int64_t tick) override;
     void black() override {}
-    present::Polled poll_key(keys::Press &press) override;
+    display::Polled poll_key(keys::Press &press) override;
 
     long retraces() const { return retraces_; }  // vertical retraces begun
     long frames() const { return frames_; }      // frames shown at a tick

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "../host/loader.h"
-#include "../host/resource.h"
+#include "../machine/loader.h"
+#include "../machine/resource_search.h"
 #include "../os/streams.h"
 #include "headless.h"
 
@@ -22,13 +22,13 @@ int main(int argc, char **)
         return 2;
     }
     headless::Headless sink(FRAMES);
-    host::ResourceSearch resource = host::find_resource();
-    host::Machine machine(sink);
-    host::use_resource(machine, resource);
+    machine::ResourceSearch resource = machine::find_resource();
+    machine::Machine machine(sink);
+    machine::use_resource(machine, resource);
     machine.echo_output(stdout);  // what the intro prints, as it prints it
-    int status = host::run_intro(machine);
+    int status = machine::run_intro(machine);
     // The intro only learns that its file would not open; the person is told why.
-    std::string why = host::resource_failure(machine, resource);
+    std::string why = machine::resource_failure(machine, resource);
     if (!why.empty())
         fprintf(stderr, "valdorin-headless: %s\n", why.c_str());
     printf("%ld frames, hash %016" PRIx64 "\n", sink.frames(), sink.hash());

@@ -5,10 +5,10 @@
 // at A000:0000, text memory at B800:0000, the free conventional memory that farmalloc hands out
 // below A000h), the VGA's mode, refresh switch and 256 colour registers,
 // DOS file handles over the host's file system, standard output and the exit status. Its display
-// and keyboard are run by the presentation driver (display/driver.h) on a platform's sink, which
+// and keyboard are run by the presentation driver (display/display.h) on a platform's sink, which
 // is handed what the display shows and never reads the machine itself.
-#ifndef HOST_MACHINE_H
-#define HOST_MACHINE_H
+#ifndef MACHINE_MACHINE_H
+#define MACHINE_MACHINE_H
 
 #include <stdint.h>
 
@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "../display/driver.h"
+#include "../display/display.h"
 #include "../display/vga.h"
 
-namespace host {
+namespace machine {
 
 typedef vga::Rgb Rgb;  // 6-bit levels, as a colour register holds them
 typedef vga::Display Display;
@@ -50,7 +50,7 @@ public:
     // A PC in 80 x 25 text mode with a DOS prompt on the screen and `free_bytes` of conventional
     // memory free (rounded down to whole paragraphs, at most MAX_FREE), its display and keyboard
     // on `sink`.
-    Machine(present::Sink &sink, uint32_t free_bytes = DEFAULT_FREE);
+    Machine(display::Sink &sink, uint32_t free_bytes = DEFAULT_FREE);
     ~Machine();
     Machine(const Machine &) = delete;
     Machine &operator=(const Machine &) = delete;
@@ -100,6 +100,6 @@ private:
 // The adapter's default colours, as every mode set loads them.
 const std::array<Rgb, 256> &default_palette();
 
-}  // namespace host
+}  // namespace machine
 
 #endif

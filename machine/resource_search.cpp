@@ -1,6 +1,6 @@
-// resource.cpp - the search for VALDORIN.EXE: the current folder, beside the program, then the
+// resource_search.cpp - the search for VALDORIN.EXE: the current folder, beside the program, then the
 // installed data folder relative to the program.
-#include "resource.h"
+#include "resource_search.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "../os/files.h"
 #include "../os/program_path.h"
 
-namespace host {
+namespace machine {
 
 // Where the installed layout (games/ and share/games/valdorin/ under one prefix) keeps the data,
 // from the programs' folder.
@@ -51,4 +51,4 @@ std::string resource_failure(const Machine &m, const ResourceSearch &found)
     return line;
 }
 
-}  // namespace host
+}  // namespace machine

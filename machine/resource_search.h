@@ -1,6 +1,6 @@
-// resource.h - where the desktop programs find VALDORIN.EXE, from whatever folder they start in.
-#ifndef HOST_RESOURCE_H
-#define HOST_RESOURCE_H
+// resource_search.h - where the desktop programs find VALDORIN.EXE, from whatever folder they start in.
+#ifndef MACHINE_RESOURCE_SEARCH_H
+#define MACHINE_RESOURCE_SEARCH_H
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "../resources/layout.h"
 #include "machine.h"
 
-namespace host {
+namespace machine {
 
 struct ResourceSearch {
     std::string path;                 // the file found; empty when none was
@@ -29,6 +29,6 @@ void use_resource(Machine &m, const ResourceSearch &found);
 // after "PROGRAM: ": each place looked and why it would not do. Empty when the open succeeded.
 std::string resource_failure(const Machine &m, const ResourceSearch &found);
 
-}  // namespace host
+}  // namespace machine
 
 #endif

@@ -6,7 +6,7 @@
 #include "../pc/pc.h"
 #include "state.h"
 
-namespace host {
+namespace machine {
 
 // The VGA's default 256 colours: the 16 CGA colours, a 16-step grey scale, then nine runs of 24
 // hues (three intensities, each at three saturations) around the colour wheel, and 8 black.
@@ -78,13 +78,13 @@ void State::set_mode(uint8_t mode)
     log.push_back("mode " + hex2(video.mode));
 }
 
-}  // namespace host
+}  // namespace machine
 
 namespace pc {
 
 void int10(uint16_t ax, uint16_t bx)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
     if (ah == vga::SET_MODE) {
         m.set_mode(al);
@@ -101,7 +101,7 @@ void int10(uint16_t ax, uint16_t bx)
 
 uint8_t inportb(uint16_t port)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     switch (port) {
     case vga::STATUS_PORT:
         return m.driver.status_port(m.display());
@@ -114,7 +114,7 @@ uint8_t inportb(uint16_t port)
 
 void outportb(uint16_t port, uint8_t value)
 {
-    host::Video &v = host::state().video;
+    machine::Video &v = machine::state().video;
     if (port == vga::DAC_WRITE_INDEX) {
         v.dac_index = value;
         v.dac_step = 0;
@@ -134,7 +134,7 @@ void normvideo()
 
 void textmode(int mode)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     if (m.video.mode != mode) {
         m.set_mode((uint8_t)mode);
         m.driver.video_changed(m.display());

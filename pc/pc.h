@@ -1,7 +1,7 @@
 // pc.h - everything the intro needs from the machine, under the names the PC's own services have:
 // MS-DOS and its runtime library, the video BIOS, the VGA's ports and real-mode memory.
 //
-// Each platform folder implements exactly this header: dos/ with the real services, host/ with a
+// Each platform folder implements exactly this header: dos/ with the real services, machine/ with a
 // stand-in PC for the desktop builds. The core (C/, lowlevel/) includes nothing else but the
 // constants of vga.h and resources/layout.h, so the same files compile for every platform.
 // Everything here is called by the core only; a platform starts the intro, and DOS has it finish

@@ -9,8 +9,8 @@
 
 #include <SDL.h>
 
-#include "../host/loader.h"
-#include "../host/resource.h"
+#include "../machine/loader.h"
+#include "../machine/resource_search.h"
 #include "../os/breaks.h"
 #include "../os/display_loss.h"
 #include "../os/streams.h"
@@ -142,14 +142,14 @@ int main(int argc, char **argv)
     window::Sink sink(screen, pacing_log);
     int status;
     {
-        host::ResourceSearch resource = host::find_resource();
-        host::Machine machine(sink);
-        host::use_resource(machine, resource);
+        machine::ResourceSearch resource = machine::find_resource();
+        machine::Machine machine(sink);
+        machine::use_resource(machine, resource);
         machine.echo_output(stdout);
-        status = host::run_intro(machine);
+        status = machine::run_intro(machine);
         // The program only learns that its file would not open; the user is told why. Its own
         // message went to standard output as under DOS; where nobody sees that, both are shown.
-        std::string why = host::resource_failure(machine, resource);
+        std::string why = machine::resource_failure(machine, resource);
         if (!why.empty())
             why = "valdorin: " + why + "\n";
         if (os::streams_unseen())

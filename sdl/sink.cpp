@@ -25,7 +25,7 @@ void Sink::wait_until(int64_t deadline)
     pump_events();
 }
 
-void Sink::draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+void Sink::draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole,
                 int64_t tick)
 {
     if (window_.draw(display, runs, whole) && tick && pacing_log_)
@@ -51,7 +51,7 @@ void Sink::mode_changed(bool graphics)
     window_.show();
 }
 
-present::Polled Sink::poll_key(keys::Press &press)
+display::Polled Sink::poll_key(keys::Press &press)
 {
     // The intro polls once a frame, right after a retrace wait has pumped; a program that polled
     // without waiting would otherwise never see a key. The driver takes presses until there are
@@ -59,14 +59,14 @@ present::Polled Sink::poll_key(keys::Press &press)
     if (!pumped_since_key_poll_ && presses_.empty())
         pump_events();
     if (ended_ || os::break_requested() || os::display_lost())
-        return present::Polled::EndRun;
+        return display::Polled::EndRun;
     if (presses_.empty()) {
         pumped_since_key_poll_ = false;
-        return present::Polled::Nothing;
+        return display::Polled::Nothing;
     }
     press = presses_.front();
     presses_.pop_front();
-    return present::Polled::Press;
+    return display::Polled::Press;
 }
 
 void Sink::pump_events()

@@ -8,12 +8,12 @@
 
 #include <deque>
 
-#include "../display/driver.h"
+#include "../display/display.h"
 #include "window.h"
 
 namespace window {
 
-class Sink : public present::Sink {
+class Sink : public display::Sink {
 public:
     // `window` is open already; `pacing_log`, when not null, gets one line per frame drawn at a
     // tick of the clock (none while the window is hidden): the tick and the monotonic time in
@@ -22,11 +22,11 @@ public:
 
     int64_t now() override;
     void wait_until(int64_t deadline) override;
-    void draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+    void draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole,
               int64_t tick) override;
     void black() override { window_.black(); }
     void mode_changed(bool graphics) override;
-    present::Polled poll_key(keys::Press &press) override;
+    display::Polled poll_key(keys::Press &press) override;
     void toggle_full_screen() override { window_.toggle_full_screen(); }
 
 private:

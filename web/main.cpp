@@ -7,9 +7,9 @@
 
 #include "../display/geometry.h"
 #include "../display/vga.h"
-#include "../host/loader.h"
+#include "../machine/loader.h"
 #include "../resources/fit.h"
-#include "resource.h"
+#include "page_file.h"
 #include "sink.h"
 #include "textscreen.h"
 
@@ -20,7 +20,7 @@ static std::string last_output;
 // the next run.
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *valdorin_resource(size_t size)
 {
-    std::vector<uint8_t> &file = resource::bytes();
+    std::vector<uint8_t> &file = page_file::bytes();
     file.assign(size, 0);
     file.shrink_to_fit();
     return file.data();
@@ -31,19 +31,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *valdorin_resource(size_t size)
 extern "C" EMSCRIPTEN_KEEPALIVE const char *valdorin_resource_unfit()
 {
     static std::string why;
-    const std::vector<uint8_t> &file = resource::bytes();
+    const std::vector<uint8_t> &file = page_file::bytes();
     why = layout::unfit(file.data(), file.size());
     return why.c_str();
 }
 
-// Runs the intro from a fresh program load, reading the page's VALDORIN.EXE (resource.h),
+// Runs the intro from a fresh program load, reading the page's VALDORIN.EXE (page_file.h),
 // until it exits; returns its exit status. The page calls it through Asyncify: the call returns
 // a promise, settled when the run ends.
 extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_run()
 {
     web::Sink sink;
-    host::Machine machine(sink);
-    int status = host::run_intro(machine);
+    machine::Machine machine(sink);
+    int status = machine::run_intro(machine);
     last_output = machine.output();  // the text screen shows what the program printed
     return status;
 }

@@ -23,20 +23,20 @@ void Sink::wait_until(int64_t deadline)
     page::wait_until((double)deadline / NS_PER_MS);
 }
 
-present::Polled Sink::poll_key(keys::Press &press)
+display::Polled Sink::poll_key(keys::Press &press)
 {
     char code[32];
     uint8_t flags[3];
     switch (page::next_input(code, sizeof code, flags)) {
     case page::A_PRESS:
         press = keys::Press{keys::usage_of(code), flags[0] != 0, flags[1] != 0, flags[2] != 0};
-        return present::Polled::Press;
+        return display::Polled::Press;
     case page::RUN_ENDED:
-        return present::Polled::EndRun;
+        return display::Polled::EndRun;
     case page::NO_INPUT:
         break;
     }
-    return present::Polled::Nothing;
+    return display::Polled::Nothing;
 }
 
 void Sink::toggle_full_screen()
@@ -49,7 +49,7 @@ void Sink::black()
     page::present_black();
 }
 
-void Sink::draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+void Sink::draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole,
                 int64_t tick)
 {
     rects_.clear();
@@ -60,7 +60,7 @@ void Sink::draw(const vga::Display &display, const std::vector<present::Run> &ru
             pixels_[i] = colour_[display.frame[i]];
         rects_ = {0, 0, vga::FRAME_W, vga::FRAME_H};
     } else {
-        for (const present::Run &r : runs) {
+        for (const display::Run &r : runs) {
             size_t at = (size_t)r.y * vga::FRAME_W + r.x;
             for (size_t i = at; i < at + r.w; i++)
                 pixels_[i] = colour_[display.frame[i]];

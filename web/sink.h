@@ -8,18 +8,18 @@
 #include <array>
 #include <vector>
 
-#include "../display/driver.h"
+#include "../display/display.h"
 
 namespace web {
 
-class Sink : public present::Sink {
+class Sink : public display::Sink {
 public:
     int64_t now() override;
     void wait_until(int64_t deadline) override;
-    void draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+    void draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole,
               int64_t tick) override;
     void black() override;
-    present::Polled poll_key(keys::Press &press) override;
+    display::Polled poll_key(keys::Press &press) override;
     void toggle_full_screen() override;
 
 private:

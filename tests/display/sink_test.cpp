@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "display/driver.h"
+#include "display/display.h"
 
 namespace {
 
 // A sink that writes down every call, on a clock the test sets.
-struct Recorder : present::Sink {
+struct Recorder : display::Sink {
     int64_t clock = 0;
     std::vector<std::string> calls;
     std::vector<keys::Press> presses;
@@ -23,7 +23,7 @@ struct Recorder : present::Sink {
         if (deadline > clock)
             clock = deadline;
     }
-    void draw(const vga::Display &, const std::vector<present::Run> &runs, bool whole,
+    void draw(const vga::Display &, const std::vector<display::Run> &runs, bool whole,
               int64_t tick) override
     {
         calls.push_back(std::string(whole ? "whole" : "runs ") +
@@ -31,13 +31,13 @@ struct Recorder : present::Sink {
     }
     void black() override { calls.push_back("black"); }
     void mode_changed(bool graphics) override { calls.push_back(graphics ? "graphics" : "text"); }
-    present::Polled poll_key(keys::Press &press) override
+    display::Polled poll_key(keys::Press &press) override
     {
         if (presses.empty())
-            return ended ? present::Polled::EndRun : present::Polled::Nothing;
+            return ended ? display::Polled::EndRun : display::Polled::Nothing;
         press = presses.front();
         presses.erase(presses.begin());
-        return present::Polled::Press;
+        return display::Polled::Press;
     }
     void toggle_full_screen() override { calls.push_back("full screen"); }
 };
@@ -52,7 +52,7 @@ struct Screen {
 
 // One retrace wait of the intro: the poll that finds the last retrace over, then the one that
 // finds the next beginning.
-void retrace(present::Driver &driver, const Screen &s)
+void retrace(display::Driver &driver, const Screen &s)
 {
     driver.status_port(s.display());
     driver.status_port(s.display());
@@ -61,7 +61,7 @@ void retrace(present::Driver &driver, const Screen &s)
 TEST(PresentDriver, TellsTheSinkWhatAModeSetRefreshAndEachRetraceShow)
 {
     Recorder sink;
-    present::Driver driver(sink);
+    display::Driver driver(sink);
     Screen s;
     driver.video_changed(s.display());  // mode 13h: the sink is told, and the picture drawn
     s.refresh = false;
@@ -111,7 +111,7 @@ TEST_P(DriverKeys, ReachTheIntroAsThePcKeyboardDelivers)
     Recorder sink;
     sink.presses = c.presses;
     sink.ended = c.ended;
-    present::Driver driver(sink);
+    display::Driver driver(sink);
     EXPECT_EQ(driver.key_waiting(), c.waiting);
     EXPECT_EQ(driver.key_waiting(), c.waiting) << "a key stays waiting: nothing reads it";
     int toggles = 0;

@@ -16,7 +16,7 @@ struct Watched : headless::Headless {
     std::function<void()> on_key_poll;
     std::function<void(bool graphics)> on_mode_changed;
 
-    present::Polled poll_key(keys::Press &press) override
+    display::Polled poll_key(keys::Press &press) override
     {
         if (on_key_poll)
             on_key_poll();

@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "../display/vga.h"
-#include "../os/streams.h"
-#include "../tools/output_file.h"
-#include "../tools/png/indexed_png.h"
-#include "../tools/whole_file.h"
-#include "layout.h"
+#include "../../display/vga.h"
+#include "../../os/streams.h"
+#include "../../resources/layout.h"
+#include "../output_file.h"
+#include "../png/indexed_png.h"
+#include "../whole_file.h"
 #include "version.h"
 
 namespace {
