@@ -17,6 +17,7 @@ var Page = (function () {
     var HINT_MS = 4000;        // how long the hint stays after a run starts or the pointer moves
     var DOUBLE_TAP_MS = 300;   // a second tap within this is a double tap, not two taps
     var MIN_LETTER_PX = 12;    // below this the text screen leaves the 4:3 area and wraps instead
+    var SETTLE_MS = 250;       // a layout unchanged this long is where the next change is judged
 
     var screen = document.getElementById('screen');
     var text = document.getElementById('text');
@@ -44,11 +45,14 @@ var Page = (function () {
     var pixels = null;       // an ImageData over the wasm side's pixels
     var area = null;         // the layout in device pixels: x, y, w, h, then the prescale
     var frames = 0, runs = 0, log = [];
-    // The browser's zoom, as far as a page can tell it: the device pixels a CSS pixel covers, to
-    // what they were at zoom 1. Zooming changes that ratio and keeps the viewport's size in device
-    // pixels; another screen (or a phone's emulation) changes both, and is no zoom.
-    var unzoomedRatio = window.devicePixelRatio || 1;
-    var lastRatio = unzoomedRatio, lastW = 0, lastH = 0;
+    // The browser's zoom, as far as a page can tell it. Zooming changes the device pixels a CSS
+    // pixel covers and keeps the viewport's size in device pixels; another screen (or a phone's
+    // emulation) changes both, and is no zoom, nor is a resize, which keeps the ratio. A browser
+    // may report one zoom in two halves, the ratio and the size, in either order: a half-made
+    // layout is never what the next is judged against.
+    var layout = null;       // the last whole layout: {ratio, w, h, zoom}, w and h device pixels
+    var beforeResize = null; // the layout a resize replaced, while that may be a zoom's first half
+    var resizeTimer = 0, screenTimer = 0;
 
     status.textContent = 'VALDORIN is starting.';
 
@@ -80,13 +84,7 @@ var Page = (function () {
         var ratio = window.devicePixelRatio || 1;
         var w = Math.max(1, Math.round(window.innerWidth * ratio));
         var h = Math.max(1, Math.round(window.innerHeight * ratio));
-        var slack = Math.max(2, Math.ceil(ratio));  // the viewport is whole CSS pixels
-        if (ratio !== lastRatio && lastW && (Math.abs(w - lastW) > slack ||
-                                             Math.abs(h - lastH) > slack))
-            unzoomedRatio *= ratio / lastRatio;
-        lastRatio = ratio;
-        lastW = w;
-        lastH = h;
+        var zoom = zoomOf(ratio, w, h);
         var at = Module._valdorin_layout(w, h) >> 2;
         area = Array.prototype.slice.call(HEAP32, at, at + 6);
         screen.style.left = area[0] / ratio + 'px';
@@ -98,7 +96,40 @@ var Page = (function () {
             screen.height = FRAME_H * area[5];
             draw();
         }
-        fitText(ratio);
+        fitText(ratio, zoom);
+    }
+
+    // The zoom of a layout of `ratio` device pixels a CSS pixel and w x h device pixels.
+    function zoomOf(ratio, w, h) {
+        var slack = Math.max(2, Math.ceil(ratio));  // the viewport is whole CSS pixels
+        function sameSize(l) {
+            return l && Math.abs(w - l.w) <= slack && Math.abs(h - l.h) <= slack;
+        }
+        if (!layout)
+            layout = {ratio: ratio, w: w, h: h, zoom: 1};
+        if (ratio === layout.ratio) {  // a resize, or nothing new
+            if (!sameSize(layout)) {
+                clearTimeout(screenTimer);
+                clearTimeout(resizeTimer);
+                beforeResize = layout;
+                resizeTimer = setTimeout(function () { beforeResize = null; }, SETTLE_MS);
+                layout = {ratio: ratio, w: w, h: h, zoom: layout.zoom};
+            }
+            return layout.zoom;
+        }
+        // A new ratio at the size of the layout (or of the one a resize just replaced) is a zoom.
+        var from = sameSize(layout) ? layout : sameSize(beforeResize) ? beforeResize : null;
+        clearTimeout(screenTimer);
+        if (from) {
+            layout = {ratio: ratio, w: w, h: h, zoom: from.zoom * ratio / from.ratio};
+            beforeResize = null;
+            return layout.zoom;
+        }
+        // Another screen, or a zoom's first half: the zoom stays, and becomes the layout's only
+        // once nothing more has come.
+        var screen = {ratio: ratio, w: w, h: h, zoom: layout.zoom};
+        screenTimer = setTimeout(function () { layout = screen; }, SETTLE_MS);
+        return layout.zoom;
     }
 
     // 25 lines of 80 columns filling the 4:3 area, as the text mode fills the monitor. Where that
@@ -106,10 +137,11 @@ var Page = (function () {
     // a readable size instead, wrapped at spaces where they do not fit. Zoomed in (Ctrl+Plus), the
     // letters grow with the zoom as any page's text does, and the lines wrap as they must: the
     // viewport, in CSS pixels, shrinks by as much as the zoom grows, and letters that only filled
-    // it would stay the size they were.
-    function fitText(ratio) {
+    // it would stay the size they were. Wrapped, the rows below the last that holds text are left
+    // out, so that what was printed fits the viewport as long as it can.
+    function fitText(ratio, browserZoom) {
         var lineHeight = area[3] / ratio / 25;
-        var zoom = Math.max(1, ratio / unzoomedRatio);
+        var zoom = Math.max(1, browserZoom);
         var letters = lineHeight * 0.85 * zoom;
         var narrow = lineHeight * 0.85 < MIN_LETTER_PX || zoom > 1.01;
         text.classList.toggle('narrow', narrow);
@@ -142,6 +174,18 @@ var Page = (function () {
     }
 
     window.addEventListener('resize', fit);
+    // A new ratio of device pixels to CSS pixels need not come with a resize: the zoom's second
+    // half may come alone.
+    function watchRatio() {
+        var ratio = window.matchMedia &&
+                    window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+        if (ratio && ratio.addEventListener)
+            ratio.addEventListener('change', function () {
+                fit();
+                watchRatio();
+            }, {once: true});
+    }
+    watchRatio();
 
     // ---- The hint -------------------------------------------------------------------------------
 
@@ -368,11 +412,14 @@ var Page = (function () {
         said.textContent = refused ? 'A dropped file was not run. The screen reads:'
                                    : 'VALDORIN has ended. The screen reads:';
         var children = [said];
-        rows.split('\n').forEach(function (row) {
+        var blankAfter = rows.replace(/\n*$/, '').split('\n').length;  // rows from here on are blank
+        rows.split('\n').forEach(function (row, i) {
             var line = document.createElement('div');
             line.textContent = row;
             if (!row)
                 line.setAttribute('aria-hidden', 'true');
+            if (i >= blankAfter)
+                line.className = 'below';
             children.push(line);
         });
         screen.style.display = 'none';
