@@ -5,27 +5,25 @@
 #include "../lowlevel/sicon.h"
 #include "../lowlevel/vertretr.h"
 #include "../pc/pc.h"
+#include "../pc/vga.h"
+#include "../resources/layout.h"
 
 namespace vdldr {
 
-pc::farptr screen = pc::MK_FP(pc::VGA_SEGMENT, 0);
+pc::farptr screen = pc::MK_FP(vga::SEGMENT, 0);
 pc::farptr back;
 pc::farptr stars;
 int16_t dataStream;
 
 // ---- Resource file layout ------------------------------------------------------------------------
-// The artwork lies behind the program's own code in its executable; every offset is fixed.
+// The artwork lies behind the program's own code in its executable (resources/layout.h).
 
-static const int32_t LOGO_AT = 15753;     // logo picture header, then the panel picture's
-static const int32_t PALETTE_AT = 30976;  // BSAVE header, then 256 entries of red, green, blue
-static const uint16_t PICTURE_HEADER = 9; // "BCK", width, height, a word 1: never looked at
-static const uint16_t PALETTE_HEADER = 7;
-static const int16_t LOGO_W = 108, LOGO_H = 43, LOGO_X = 106, LOGO_Y = 20;
-static const int16_t PANEL_W = 179, PANEL_H = 59, PANEL_X = 75, PANEL_Y = 120;
-static const uint16_t TEMP_SIZE = 10570;  // the panel picture with its header, the larger one
+using namespace layout;
+// The panel picture with its header, the larger one.
+static const uint16_t TEMP_SIZE = PICTURE_HEADER + PANEL_W * PANEL_H;
 
-static const uint16_t FRAME_SIZE = 64000;
 static const uint16_t STAR_WORDS = 300;   // 100 records of slow x, row, fast x
+static const int STAR_SPAN = 2 * vga::FRAME_W;  // a star's x: the screen's width, then as much off it
 static const uint8_t SLOW_COLOUR = 132;
 static const uint8_t FAST_COLOUR = 136;
 
@@ -47,24 +45,26 @@ static const uint8_t FAST_COLOUR = 136;
 
 void mcga_mode()
 {
-    pc::int10(0x0013, 0);  // 320 x 200 x 256; clears display memory, reloads default colours
+    // 320 x 200 x 256; clears display memory, reloads default colours
+    pc::int10(vga::SET_MODE << 8 | vga::MODE_13H, 0);
 }
 
 void screen_off()
 {
-    pc::int10(0x1201, 0x0036);
+    pc::int10(vga::ALTERNATE_SELECT << 8 | vga::REFRESH_OFF, vga::REFRESH_CONTROL);
 }
 
 void screen_on()
 {
-    pc::int10(0x1200, 0x0036);
+    pc::int10(vga::ALTERNATE_SELECT << 8 | vga::REFRESH_ON, vga::REFRESH_CONTROL);
 }
 
 void finish()
 {
-    pc::int10(0x0002, 0);  // 80 x 25 text; the console library then sets mode 3 itself
+    // 80 x 25 text; the console library then sets its own text mode
+    pc::int10(vga::SET_MODE << 8 | vga::GREY_TEXT_MODE, 0);
     pc::normvideo();
-    pc::textmode(3);
+    pc::textmode(vga::TEXT_MODE);
 }
 
 // ---- Palette loader ------------------------------------------------------------------------------
@@ -80,10 +80,10 @@ static void read_block(pc::farptr buf, uint16_t n)
 
 void intensity(int col, int red, int gre, int blu)
 {
-    pc::outportb(0x3C8, (uint8_t)col);
-    pc::outportb(0x3C9, (uint8_t)red);
-    pc::outportb(0x3C9, (uint8_t)gre);
-    pc::outportb(0x3C9, (uint8_t)blu);
+    pc::outportb(vga::DAC_WRITE_INDEX, (uint8_t)col);
+    pc::outportb(vga::DAC_DATA, (uint8_t)red);
+    pc::outportb(vga::DAC_DATA, (uint8_t)gre);
+    pc::outportb(vga::DAC_DATA, (uint8_t)blu);
 }
 
 void set_colour_palette()
@@ -108,7 +108,7 @@ void set_colour_palette()
 void initVD()
 {
     screen_off();
-    pc::_fmemset(screen, 0, FRAME_SIZE);
+    pc::_fmemset(screen, 0, vga::FRAME_BYTES);
 
     pc::farptr temp = pc::farmalloc(TEMP_SIZE);
     if (!temp)
@@ -125,8 +125,8 @@ void initVD()
     pc::farfree(temp);
 
     pc::movedata(pc::FP_SEG(screen), pc::FP_OFF(screen), pc::FP_SEG(back), pc::FP_OFF(back),
-                 FRAME_SIZE);
-    pc::_fmemset(screen, 0, FRAME_SIZE);
+                 vga::FRAME_BYTES);
+    pc::_fmemset(screen, 0, vga::FRAME_BYTES);
     screen_on();
 }
 
@@ -164,29 +164,29 @@ static void set_star_word(int index, uint16_t value)
 void create_stars()
 {
     for (int lp = 0; lp < 100; lp++) {
-        set_star_word(3 * lp, (uint16_t)random(640));
-        set_star_word(3 * lp + 1, (uint16_t)random(200));
-        set_star_word(3 * lp + 2, (uint16_t)random(640));
+        set_star_word(3 * lp, (uint16_t)random(STAR_SPAN));
+        set_star_word(3 * lp + 1, (uint16_t)random(vga::FRAME_H));
+        set_star_word(3 * lp + 2, (uint16_t)random(STAR_SPAN));
     }
 }
 
 // Moves one star of record `lp`, whose x is word `xword`, by `advance`: draws it on its new pixel
-// if that holds 0 and restores from `back` the pixel it leaves. x runs over 0 to 639; the half from
-// 320 on is off the screen.
+// if that holds 0 and restores from `back` the pixel it leaves. x runs over 0 to STAR_SPAN - 1; the
+// half from FRAME_W on is off the screen.
 static void move_star(int lp, int xword, int advance, uint8_t colour)
 {
     int starX = star_word(xword);
     int starY = star_word(3 * lp + 1);
     int prevX = starX;
     starX += advance;
-    if (starX > 639)
+    if (starX > STAR_SPAN - 1)
         starX = 0;
-    int32_t pos = (int32_t)starY * 320 + starX;
+    int32_t pos = (int32_t)starY * vga::FRAME_W + starX;
 
     uint16_t sseg = pc::FP_SEG(screen), soff = pc::FP_OFF(screen);
-    if (starX < 320 && pc::peekb(sseg, (uint16_t)(soff + pos)) == 0)
+    if (starX < vga::FRAME_W && pc::peekb(sseg, (uint16_t)(soff + pos)) == 0)
         pc::pokeb(sseg, (uint16_t)(soff + pos), colour);
-    if (prevX < 320) {
+    if (prevX < vga::FRAME_W) {
         int32_t left = pos - advance;
         pc::pokeb(sseg, (uint16_t)(soff + left),
                   pc::peekb(pc::FP_SEG(back), (uint16_t)(pc::FP_OFF(back) + left)));
@@ -207,11 +207,11 @@ void show_stars()
 
 void main()
 {
-    dataStream = pc::open("VALDORIN.EXE", pc::OPEN_READ_ONLY | pc::OPEN_BINARY);
+    dataStream = pc::open(RESOURCE_NAME, pc::OPEN_READ_ONLY | pc::OPEN_BINARY);
     if (dataStream == -1)
         fail("VALDORIN.EXE corrupted!\n");
 
-    back = pc::farmalloc(FRAME_SIZE);
+    back = pc::farmalloc(vga::FRAME_BYTES);
     stars = pc::farmalloc(2 * STAR_WORDS);  // both requests are made before either is tested
     if (!back || !stars)
         out_of_memory();
@@ -221,7 +221,7 @@ void main()
     initVD();
     create_stars();
     pc::movedata(pc::FP_SEG(back), pc::FP_OFF(back), pc::FP_SEG(screen), pc::FP_OFF(screen),
-                 FRAME_SIZE);  // the title comes into view in one step
+                 vga::FRAME_BYTES);  // the title comes into view in one step
 
     while (!pc::kbhit())
         show_stars();

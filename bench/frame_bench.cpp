@@ -8,8 +8,8 @@
 #include "display/redraw.h"
 #include "display/vga.h"
 #include "headless/headless.h"
-#include "host/loader.h"
-#include "host/machine.h"
+#include "machine/loader.h"
+#include "machine/machine.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 // resource file: colours loaded, title composed and shown, stars created.
 struct TitleShown {
     headless::Headless display{headless::Headless::NEVER};
-    host::Machine machine{display};
+    machine::Machine machine{display};
     bool ok = false;
 
     TitleShown()
@@ -33,7 +33,7 @@ struct TitleShown {
         vdldr::set_colour_palette();
         vdldr::initVD();
         vdldr::create_stars();
-        pc::movedata(pc::FP_SEG(vdldr::back), 0, pc::VGA_SEGMENT, 0, 64000);
+        pc::movedata(pc::FP_SEG(vdldr::back), 0, vga::SEGMENT, 0, 64000);
         ok = true;
     }
 };
@@ -66,12 +66,7 @@ struct Redrawn : TitleShown {
     Redrawn()
     {
         picture.resize(AREA);
-        std::array<uint32_t, 256> colour;
-        const std::array<host::Rgb, 256> &dac = machine.video().dac;
-        std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
-        for (int i = 0; i < 256; i++)
-            colour[i] = (uint32_t)rgb[i][0] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][2];
-        picture.set_colours(colour);
+        picture.set_colours(vga::packed(machine.video().dac, 16, 8, 0, 0));
         picture.draw_all(machine.frame(), target);
     }
 };
@@ -101,8 +96,8 @@ void BM_RedrawStarFrame(benchmark::State &state)
         return;
     }
     std::vector<geometry::Rect> sent;
-    std::vector<present::Run> runs;
-    present::Shown shown;
+    std::vector<display::Run> runs;
+    display::Shown shown;
     shown.update(r.machine.display(), runs);
     for (auto _ : state) {
         vdldr::show_stars();
@@ -125,8 +120,8 @@ void BM_HeadlessRun(benchmark::State &state)
     std::filesystem::current_path(std::filesystem::path(VALDORIN_EXE_PATH).parent_path());
     for (auto _ : state) {
         headless::Headless display(frames);
-        host::Machine machine(display);
-        if (host::run_intro(machine) != 0 || display.retraces() != frames) {
+        machine::Machine machine(display);
+        if (machine::run_intro(machine) != 0 || display.retraces() != frames) {
             state.SkipWithError("the run did not end after its frames with status 0");
             break;
         }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "headless/headless.h"
-#include "host/machine.h"
 #include "lowlevel/sicon.h"
+#include "machine/machine.h"
 #include "pc/pc.h"
 
 namespace {
@@ -65,18 +65,18 @@ double seconds_since(Clock::time_point t)
 void BM_Sicon(benchmark::State &state, Shape s)
 {
     headless::Headless display(headless::Headless::NEVER);
-    host::Machine machine(display);
+    machine::Machine machine(display);
     machine.attach();
     size_t size = (size_t)s.w * s.h;
-    uint8_t *src = &machine.byte(host::Machine::linear(SOURCE_SEG, 0));
-    uint8_t *frame = &machine.byte(host::Machine::FRAME_BUFFER);
+    uint8_t *src = &machine.byte(machine::Machine::linear(SOURCE_SEG, 0));
+    uint8_t *frame = &machine.byte(machine::Machine::FRAME_BUFFER);
     for (size_t i = 0; i < size; i++)
         src[i] = (uint8_t)(i * 7 + 1);
     const Visible v = visible(s);
 
     Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        sicon(SOURCE_SEG, 0, pc::VGA_SEGMENT, 0, s.x, s.y, s.w, s.h);
+        sicon(SOURCE_SEG, 0, vga::SEGMENT, 0, s.x, s.y, s.w, s.h);
         benchmark::ClobberMemory();
     }
     double per_call = seconds_since(start) / (double)state.iterations();
@@ -97,7 +97,7 @@ void BM_Sicon(benchmark::State &state, Shape s)
     auto time_sicon = [&] {
         Clock::time_point t = Clock::now();
         for (int i = 0; i < batch; i++) {
-            sicon(SOURCE_SEG, 0, pc::VGA_SEGMENT, 0, s.x, s.y, s.w, s.h);
+            sicon(SOURCE_SEG, 0, vga::SEGMENT, 0, s.x, s.y, s.w, s.h);
             benchmark::ClobberMemory();
         }
         return seconds_since(t);

@@ -1,7 +1,7 @@
 # install.cmake - `cmake --install` in the layout Debian gives games: the programs in games/, their
 # data in share/games/valdorin/, with a desktop entry, the icon in the hicolor theme, AppStream
 # metadata, manual pages in section 6 and the documents (Debian's copyright and changelog among
-# them, from debian/). The programs find VALDORIN.EXE relative to themselves (host/resource.cpp),
+# them, from debian/). The programs find VALDORIN.EXE relative to themselves (machine/resource_search.cpp),
 # so no prefix is compiled in and the tree can be moved.
 
 # Where the project is published, if it is: the metadata's home page, and its screenshot under it

@@ -14,7 +14,8 @@
 namespace geometry {
 
 constexpr int FRAME_W = vga::FRAME_W, FRAME_H = vga::FRAME_H;  // the mode's pixels
-constexpr int SHOWN_W = 320, SHOWN_H = 240;                    // the same picture in square pixels
+// The same picture in square pixels: as wide, and 4:3.
+constexpr int SHOWN_W = FRAME_W, SHOWN_H = FRAME_W * 3 / 4;
 
 struct Size {
     int w, h;

@@ -138,17 +138,15 @@ bool buffered(uint16_t usage)
 
 }  // namespace
 
-Press classify(const Key &key)
+Verdict judge(const Press &press)
 {
-    if ((key.usage == ENTER || key.usage == KEYPAD_ENTER) && key.alt)
-        return key.repeat ? Press::Ignored : Press::ToggleFullScreen;
-    if (key.usage == END_RUN)
-        return Press::Key;
+    if ((press.usage == ENTER || press.usage == KEYPAD_ENTER) && press.alt)
+        return press.repeat ? Verdict::Ignored : Verdict::ToggleFullScreen;
     // A new press ends the run; a repeat comes from a key held since before it began, as any key
     // pressed during the run has ended it already.
-    if (key.repeat)
-        return Press::Ignored;
-    return key.typed || buffered(key.usage) ? Press::Key : Press::Ignored;
+    if (press.repeat)
+        return Verdict::Ignored;
+    return press.typed || buffered(press.usage) ? Verdict::ToIntro : Verdict::Ignored;
 }
 
 uint16_t usage_of(const char *code)

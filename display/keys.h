@@ -8,26 +8,23 @@
 
 namespace keys {
 
-// One press as a platform saw it.
-struct Key {
+// One key press as a platform saw it.
+struct Press {
     uint16_t usage;  // HID usage; 0 for a key with none (text typed through an input method)
-    bool alt;        // an Alt key was held
+    bool alt;        // an Alt key (or AltGr) was held
     bool repeat;     // the key is being held down
     bool typed;      // the press typed text, whatever key it came from
 };
 
-// Not a key: the person ended the run another way (closed the window, pressed Ctrl+C in the
-// terminal, or the display went). It ends the run as a key does.
-constexpr uint16_t END_RUN = 0xFFFF;
-
-enum class Press {
+// What a press does.
+enum class Verdict {
     Ignored,  // a shift or lock key, one that puts nothing in the keyboard buffer, or a
               // repeat: a key still held from before the run does not end it
-    Key,      // a character or an extended key (arrows, F-keys, ...): standard input has one
+    ToIntro,  // a character or an extended key (arrows, F-keys, ...): standard input has one
     ToggleFullScreen,  // Alt+Enter: the platform's own, never passed on
 };
 
-Press classify(const Key &key);
+Verdict judge(const Press &press);
 
 // The HID usage the browser's KeyboardEvent.code names ("KeyA", "Numpad5", ...), or 0 when the
 // PC's keyboard has no such key.

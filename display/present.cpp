@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace present {
+namespace display {
 
 Poll Retrace::poll(int64_t now)
 {
@@ -85,13 +85,4 @@ Draw Shown::update_whole(const vga::Display &display)
     return Draw::Whole;
 }
 
-std::array<std::array<uint8_t, 3>, 256> widened(const vga::Palette &dac)
-{
-    std::array<std::array<uint8_t, 3>, 256> out;
-    for (size_t i = 0; i < out.size(); i++)
-        for (size_t c = 0; c < 3; c++)
-            out[i][c] = vga::widen(dac[i][c]);
-    return out;
-}
-
-}  // namespace present
+}  // namespace display

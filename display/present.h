@@ -1,7 +1,7 @@
 // present.h - what a frontend does when the intro polls the status port, and what it draws then:
 // the decisions the window and the web page share, free of any display library.
 //
-// The intro's retrace wait polls port 3DAh until a retrace is over, then until the next one
+// The intro's retrace wait polls the status port until a retrace is over, then until the next one
 // begins. A frontend answers those polls from its own 70.086 Hz clock (ticks.h): the poll that
 // finds a retrace beginning is where a frame is presented and where the frontend waits for the
 // clock's next tick. What it presents is the frame buffer through the colour registers; most
@@ -18,7 +18,7 @@
 #include "ticks.h"
 #include "vga.h"
 
-namespace present {
+namespace display {
 
 // The answer to one poll of the status port at a time `now`, and what the frontend does first.
 struct Poll {
@@ -78,9 +78,6 @@ private:
     std::array<uint8_t, vga::FRAME_BYTES> frame_{};
 };
 
-// The colour registers as 8-bit red, green and blue (vga::widen).
-std::array<std::array<uint8_t, 3>, 256> widened(const vga::Palette &dac);
-
-}  // namespace present
+}  // namespace display
 
 #endif

@@ -71,11 +71,11 @@ void Picture::draw_all(const uint8_t *frame, Target target) const
     render(frame, target, 0, 0, size_.w, size_.h);
 }
 
-void Picture::draw_runs(const uint8_t *frame, const std::vector<present::Run> &runs, Target target,
+void Picture::draw_runs(const uint8_t *frame, const std::vector<display::Run> &runs, Target target,
                         std::vector<geometry::Rect> &sent) const
 {
     const size_t first = sent.size();
-    for (const present::Run &run : runs) {
+    for (const display::Run &run : runs) {
         const geometry::Span &ys = yreach_[run.y];
         const geometry::Span &xa = xreach_[run.x], &xb = xreach_[run.x + run.w - 1];
         if (ys.first > ys.last || xa.first > xb.last)

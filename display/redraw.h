@@ -32,10 +32,10 @@ public:
 
     // Draws the whole area from `frame`.
     void draw_all(const uint8_t *frame, Target target) const;
-    // Redraws the pixels that sample the frame pixels in `runs` (present::Shown lists those that
+    // Redraws the pixels that sample the frame pixels in `runs` (display::Shown lists those that
     // changed). Appends rectangles (in the area's coordinates) that cover every pixel redrawn to
     // `sent`, overlapping ones merged: only these have to go to the display.
-    void draw_runs(const uint8_t *frame, const std::vector<present::Run> &runs, Target target,
+    void draw_runs(const uint8_t *frame, const std::vector<display::Run> &runs, Target target,
                    std::vector<geometry::Rect> &sent) const;
 
 private:

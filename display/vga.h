@@ -1,20 +1,17 @@
-// vga.h - facts of the VGA's mode 13h that the stand-in PC, every frontend and the tools rely on:
-// the frame, the colour registers, the status port's retrace bit and the refresh rate.
+// vga.h - the VGA as every platform of the stand-in PC shows it: the display at a moment, its
+// colour registers, and how their levels become a screen's colours. The adapter's own facts (the
+// frame, the modes, the ports, the rate) are pc/vga.h's, in the same namespace.
 #ifndef DISPLAY_VGA_H
 #define DISPLAY_VGA_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <array>
 
+#include "../pc/vga.h"
+
 namespace vga {
-
-// Mode 13h: 320 x 200 pixels, a byte each, at A000:0000.
-constexpr int FRAME_W = 320, FRAME_H = 200;
-constexpr int FRAME_BYTES = FRAME_W * FRAME_H;
-
-// The BIOS video modes the intro sets: 13h for the picture, then 3 (80 x 25 text) to leave.
-constexpr uint8_t MODE_13H = 0x13, TEXT_MODE = 0x03;
 
 // A colour register: red, green and blue as 6-bit levels.
 typedef std::array<uint8_t, 3> Rgb;
@@ -28,18 +25,25 @@ struct Display {
     const Palette *dac;    // the colour registers
 };
 
-// Input status 1 (port 3DAh): this bit is set while the display is in vertical retrace.
-constexpr uint8_t IN_RETRACE = 0x08;
-
-// Mode 13h's refresh rate, 70.086 Hz, in millihertz: a whole number, so every tick time is an
-// exact quotient.
-constexpr int64_t REFRESH_MILLIHERTZ = 70086;
-
 // A colour register's 6-bit level widened to 8 bits the way VGA emulators show it: the top bits
 // repeat below, so 0 stays black and 63 becomes full white; >> 2 gives the level back.
 constexpr uint8_t widen(uint8_t level)
 {
     return (uint8_t)(level << 2 | level >> 4);
+}
+
+// The colour registers as 32-bit pixels: each level widened, red shifted left by `red_shift`,
+// green by `green_shift`, blue by `blue_shift`, and `alpha` (the opaque alpha's bits, or 0) on
+// top. A screen's pixel format names the shifts.
+inline std::array<uint32_t, 256> packed(const Palette &dac, int red_shift, int green_shift,
+                                        int blue_shift, uint32_t alpha)
+{
+    std::array<uint32_t, 256> pixels;
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = alpha | (uint32_t)widen(dac[i][0]) << red_shift |
+                    (uint32_t)widen(dac[i][1]) << green_shift |
+                    (uint32_t)widen(dac[i][2]) << blue_shift;
+    return pixels;
 }
 
 }  // namespace vga

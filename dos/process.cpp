@@ -141,13 +141,10 @@ void dos_start(uint16_t psp)
     vdldr::main();
 }
 
-// What finish does, done here because the platform never calls into the core: back to text mode,
-// then the process ends.
+// Broken off, the intro finishes as after a key, back in text mode, and the process ends.
 void dos_break()
 {
-    dos::int10(0x0002, 0);
-    pc::normvideo();
-    pc::textmode(3);
+    vdldr::finish();
     terminate(BREAK_STATUS);
 }
 

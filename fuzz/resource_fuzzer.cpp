@@ -9,7 +9,7 @@
 #include <string>
 
 #include "C/VDLDR.h"
-#include "host/loader.h"
+#include "machine/loader.h"
 #include "support/model_check.h"
 #include "support/watched.h"
 
@@ -49,13 +49,13 @@ void write_resource(const uint8_t *data, size_t size)
 
 // After a frame the screen may differ from the title only where a star stands, and there only by
 // a star's colour.
-void check_only_stars_differ(const host::Machine &m, long frame)
+void check_only_stars_differ(const machine::Machine &m, long frame)
 {
     const uint8_t *screen = m.frame();
     const uint8_t *back =
-        m.memory() + host::Machine::linear(pc::FP_SEG(vdldr::back), pc::FP_OFF(vdldr::back));
+        m.memory() + machine::Machine::linear(pc::FP_SEG(vdldr::back), pc::FP_OFF(vdldr::back));
     const uint8_t *stars =
-        m.memory() + host::Machine::linear(pc::FP_SEG(vdldr::stars), pc::FP_OFF(vdldr::stars));
+        m.memory() + machine::Machine::linear(pc::FP_SEG(vdldr::stars), pc::FP_OFF(vdldr::stars));
     std::vector<bool> star_at(64000);
     for (int lp = 0; lp < 100; lp++) {
         int row = stars[6 * lp + 2] | stars[6 * lp + 3] << 8;
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint8_t> file(data, data + size);
 
     testing_support::Watched display(FRAMES);
-    host::Machine machine(display);
+    machine::Machine machine(display);
     testing_support::ModelCheck check(file);
     display.on_key_poll = [&] {
         std::string differs = check.poll(machine);
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // the one it was started in.
     std::filesystem::path started_in = std::filesystem::current_path();
     std::filesystem::current_path(scratch);
-    int status = host::run_intro(machine);
+    int status = machine::run_intro(machine);
     std::filesystem::current_path(started_in);
     if (status != 0 || !machine.output().empty() || check.polls != FRAMES + 1)
         fail("the run ended with status " + std::to_string(status) + " after " +

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "headless/headless.h"
-#include "host/machine.h"
 #include "lowlevel/sicon.h"
+#include "machine/machine.h"
 #include "pc/pc.h"
 
 namespace {
 
-const uint32_t MEMORY = host::Machine::MEMORY;
-const uint32_t FRAME = host::Machine::FRAME_BUFFER;
+const uint32_t MEMORY = machine::Machine::MEMORY;
+const uint32_t FRAME = machine::Machine::FRAME_BUFFER;
 
 struct Input {
     int16_t x = 0, y = 0, w = 0, h = 0;
@@ -71,7 +71,7 @@ void unpoison(uint8_t *p, size_t n)
 
 struct World {
     headless::Headless display{headless::Headless::NEVER};
-    host::Machine machine{display};
+    machine::Machine machine{display};
     std::vector<uint8_t> pristine, expected;
 
     World() : pristine(MEMORY), expected(MEMORY)
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for_each_part(r, unpoison, mem);
     for (const Run &r : dst_rows)
         for_each_part(r, unpoison, mem);
-    sicon(in.srcseg, in.srcoff, pc::VGA_SEGMENT, 0, in.x, in.y, in.w, in.h);
+    sicon(in.srcseg, in.srcoff, vga::SEGMENT, 0, in.x, in.y, in.w, in.h);
     ASAN_UNPOISON_MEMORY_REGION(mem, MEMORY);
 
     if (std::memcmp(mem, expected.data(), MEMORY) != 0)

@@ -7,9 +7,10 @@
 #include "sicon.h"
 
 #include "../pc/pc.h"
+#include "../pc/vga.h"
 
-static const int32_t COLS = 320;
-static const int32_t ROWS = 200;
+static const int32_t COLS = vga::FRAME_W;
+static const int32_t ROWS = vga::FRAME_H;
 
 // The far address `disp` bytes behind (seg, off), as a linear address.
 static uint32_t linear(uint16_t seg, uint16_t off, int32_t disp)

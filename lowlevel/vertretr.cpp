@@ -2,9 +2,10 @@
 #include "vertretr.h"
 
 #include "../pc/pc.h"
+#include "../pc/vga.h"
 
-static const uint16_t STATUS_PORT = 0x3DA;  // input status register 1
-static const uint8_t IN_RETRACE = 0x08;
+using vga::IN_RETRACE;
+using vga::STATUS_PORT;
 
 void vertretr()
 {

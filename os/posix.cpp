@@ -23,11 +23,15 @@
 
 namespace os {
 
+static bool output_closed = false;
+
 void keep_std_streams_open()
 {
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
+        if (fd == STDOUT_FILENO)
+            output_closed = true;
         // open() returns the lowest free number, which is this one.
         int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (null != -1 && null != fd)
@@ -46,11 +50,18 @@ static bool reaches_someone(int fd)
     return fstat(fd, &st) == 0 && !S_ISCHR(st.st_mode) && !S_ISSOCK(st.st_mode);
 }
 
+bool output_was_closed()
+{
+    return output_closed;
+}
+
 bool streams_unseen()
 {
     // Either stream reaching someone is enough: `v=$(valdorin --version 2>/dev/null)` has its
-    // answer where it asked for it.
-    return !reaches_someone(STDOUT_FILENO) && !reaches_someone(STDERR_FILENO);
+    // answer where it asked for it. A command typed at a terminal was typed by someone who sees
+    // it, wherever its output goes.
+    return !isatty(STDIN_FILENO) && !reaches_someone(STDOUT_FILENO) &&
+           !reaches_someone(STDERR_FILENO);
 }
 
 static const int64_t NS_PER_SECOND = 1000000000;

@@ -26,6 +26,7 @@ namespace os {
 // a program of the GUI subsystem started from the desktop, which has neither a console nor a
 // redirection, and for both streams sent to NUL.
 static bool streams_seen = true;
+static bool output_closed = false;
 
 static bool valid(HANDLE h)
 {
@@ -50,13 +51,19 @@ void keep_std_streams_open()
     bool out = valid(GetStdHandle(STD_OUTPUT_HANDLE));
     bool err = valid(GetStdHandle(STD_ERROR_HANDLE));
     bool console = GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS);
-    bool seen =
-        (out && reaches_someone(STD_OUTPUT_HANDLE)) || (err && reaches_someone(STD_ERROR_HANDLE));
+    // Standard input from a console: the command was typed there.
+    DWORD mode;
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    bool seen = (out && reaches_someone(STD_OUTPUT_HANDLE)) ||
+                (err && reaches_someone(STD_ERROR_HANDLE)) ||
+                (valid(in) && GetFileType(in) == FILE_TYPE_CHAR && GetConsoleMode(in, &mode));
     // A stream reopened on the console writes there.
-    if (console && !out && freopen("CONOUT$", "w", stdout))
+    bool out_reopened = console && !out && freopen("CONOUT$", "w", stdout);
+    if (out_reopened)
         seen = true;
     if (console && !err && freopen("CONOUT$", "w", stderr))
         seen = true;
+    output_closed = !out && !out_reopened;
     streams_seen = seen;
 }
 
@@ -72,6 +79,11 @@ static std::wstring wide(const char *utf8)
 bool streams_unseen()
 {
     return !streams_seen;
+}
+
+bool output_was_closed()
+{
+    return output_closed;
 }
 
 static int64_t counter_frequency()

@@ -1,10 +1,11 @@
 // pc.h - everything the intro needs from the machine, under the names the PC's own services have:
 // MS-DOS and its runtime library, the video BIOS, the VGA's ports and real-mode memory.
 //
-// Each platform folder implements exactly this header: dos/ with the real services, host/ with a
-// stand-in PC for the desktop builds. The core (C/, lowlevel/) includes nothing else, so the same
-// files compile for every platform. Everything here is called by the core only; no platform calls
-// back into the core or reads its globals.
+// Each platform folder implements exactly this header: dos/ with the real services, machine/ with a
+// stand-in PC for the desktop builds. The core (C/, lowlevel/) includes nothing else but the
+// constants of vga.h and resources/layout.h, so the same files compile for every platform.
+// Everything here is called by the core only; a platform starts the intro, and DOS has it finish
+// on a break, but none reads its globals.
 #ifndef PC_PC_H
 #define PC_PC_H
 
@@ -89,19 +90,15 @@ void printf(const char *format);
 
 // ---- Video BIOS (interrupt 10h) and the VGA's ports ----------------------------------------------
 
-// Interrupt 10h with AX and BX as given; no result is read. The intro uses AH = 00h (set mode AL:
-// the display memory is cleared and the adapter's default colours reloaded) and AH = 12h with
-// BL = 36h (refresh off when AL = 01h, on when AL = 00h).
+// Interrupt 10h with AX and BX as given; no result is read. The intro sets modes (the display
+// memory is cleared and the adapter's default colours reloaded) and switches refresh off and on:
+// the functions and modes are in vga.h.
 void int10(uint16_t ax, uint16_t bx);
 
-// One byte from or to an I/O port: 3DAh (input status 1, bit 3 set while the display is in
-// vertical retrace), 3C8h (DAC write index) and 3C9h (DAC data: red, green, blue in turn, then the
-// index moves on to the next register by itself; a register keeps the low 6 bits).
+// One byte from or to an I/O port: the status port and the colour registers' ports (vga.h). A
+// colour register keeps the low 6 bits of each level.
 uint8_t inportb(uint16_t port);
 void outportb(uint16_t port, uint8_t value);
-
-// VGA display memory: in 320 x 200 x 256 the frame buffer starts here.
-constexpr uint16_t VGA_SEGMENT = 0xA000;
 
 // ---- Console text library ------------------------------------------------------------------------
 

@@ -9,8 +9,8 @@
 
 #include <SDL.h>
 
-#include "../host/loader.h"
-#include "../host/resource.h"
+#include "../machine/loader.h"
+#include "../machine/resource_search.h"
 #include "../os/breaks.h"
 #include "../os/display_loss.h"
 #include "../os/streams.h"
@@ -30,7 +30,7 @@ static bool in_environment(const char *name)
 }
 
 // A message of valdorin's own, on standard error and where it is seen.
-static void say(const std::string &text)
+static void tell(const std::string &text)
 {
     unseen::tell(stderr, text, true);
 }
@@ -51,7 +51,7 @@ static int no_window(const std::string &why)
     char line[1024];
     snprintf(line, sizeof line, NO_WINDOW, no_display ? "no DISPLAY or WAYLAND_DISPLAY set; " : "",
              why.c_str());
-    say(line);
+    tell(line);
     return 1;
 }
 
@@ -116,7 +116,8 @@ int main(int argc, char **argv)
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && SDL_BITSPERPIXEL(desktop.format) < 15) {
         SDL_Quit();
-        say("valdorin: this screen's colour depth is not supported; valdorin needs 15 bits a pixel "
+        tell(
+            "valdorin: this screen's colour depth is not supported; valdorin needs 15 bits a pixel "
             "or more\n");
         return 1;
     }
@@ -141,18 +142,18 @@ int main(int argc, char **argv)
     window::Sink sink(screen, pacing_log);
     int status;
     {
-        host::ResourceSearch resource = host::find_resource();
-        host::Machine machine(sink);
-        host::use_resource(machine, resource);
+        machine::ResourceSearch resource = machine::find_resource();
+        machine::Machine machine(sink);
+        machine::use_resource(machine, resource);
         machine.echo_output(stdout);
-        status = host::run_intro(machine);
+        status = machine::run_intro(machine);
         // The program only learns that its file would not open; the user is told why. Its own
         // message went to standard output as under DOS; where nobody sees that, both are shown.
-        std::string why = host::resource_failure(machine, resource);
+        std::string why = machine::resource_failure(machine, resource);
         if (!why.empty())
             why = "valdorin: " + why + "\n";
         if (os::streams_unseen())
-            sink.say(machine.output() + why);
+            tell(machine.output() + why);
         else
             fputs(why.c_str(), stderr);
     }
@@ -160,7 +161,7 @@ int main(int argc, char **argv)
     // The intro has ended as after a key, back in text mode, but the run did not end as it
     // should. SDL is not shut down: that would wait on a display that is gone.
     if (const char *why = os::display_lost()) {
-        say(std::string("valdorin: ") + why + "\n");
+        tell(std::string("valdorin: ") + why + "\n");
         status = 1;
     } else {
         SDL_Quit();

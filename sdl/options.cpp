@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "unseen.h"
+#include "../os/streams.h"
 #include "version.h"
 
 namespace options {
@@ -27,19 +27,14 @@ static const char HELP[] =
     "\n"
     "The resource file VALDORIN.EXE is looked for in the current folder, then beside the\n"
     "program, then in ../share/games/valdorin/ from the program's folder.\n"
-    "Exit status: 0 after a key or a closed window, 1 when VALDORIN.EXE cannot be read or no\n"
-    "window can be opened, 2 for a bad option.\n";
-
-static int tell(FILE *stream, const std::string &text, int status)
-{
-    unseen::tell(stream, text, status != 0);
-    return status;
-}
+    "Exit status: 0 after a key or a closed window, 1 when VALDORIN.EXE cannot be read, no\n"
+    "window can be opened or this help cannot be written, 2 for a bad option.\n";
 
 int parse(int argc, char **argv, Options &o)
 {
     // Every argument is read before any is answered: a bad one is a usage error wherever it
-    // stands, and otherwise the first of --help and --version answers.
+    // stands, and otherwise the first of --help and --version answers. What a command line asked
+    // for is answered on it, never in a message box, even where nobody sees the streams.
     std::string answer;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -52,10 +47,13 @@ int parse(int argc, char **argv, Options &o)
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else {
-            return tell(stderr, "valdorin: unknown option '" + a + "'; " + USAGE + "\n", 2);
+            fprintf(stderr, "valdorin: unknown option '%s'; %s\n", a.c_str(), USAGE);
+            return 2;
         }
     }
-    return answer.empty() ? RUN : tell(stdout, answer, 0);
+    if (answer.empty())
+        return RUN;
+    return os::answer("valdorin", answer) ? 0 : 1;
 }
 
 }  // namespace options

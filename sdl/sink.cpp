@@ -25,7 +25,7 @@ void Sink::wait_until(int64_t deadline)
     pump_events();
 }
 
-void Sink::draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+void Sink::draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole,
                 int64_t tick)
 {
     if (window_.draw(display, runs, whole) && tick && pacing_log_)
@@ -42,7 +42,8 @@ void Sink::mode_changed(bool graphics)
         std::string error;
         if (!window_.open(error)) {
             // Nobody could see the run, so it ends as if the window had been closed.
-            say("valdorin: cannot open the window again (SDL: " + error + ")\n");
+            unseen::tell(stderr, "valdorin: cannot open the window again (SDL: " + error + ")\n",
+                         true);
             ended_ = true;
             return;
         }
@@ -50,29 +51,22 @@ void Sink::mode_changed(bool graphics)
     window_.show();
 }
 
-bool Sink::poll_key(keys::Key &key)
+display::Polled Sink::poll_key(keys::Press &press)
 {
     // The intro polls once a frame, right after a retrace wait has pumped; a program that polled
     // without waiting would otherwise never see a key. The driver takes presses until there are
     // none: the events are pumped at most once for all of them.
-    if (!pumped_since_key_poll_ && keys_.empty())
+    if (!pumped_since_key_poll_ && presses_.empty())
         pump_events();
-    if (ended_ || os::break_requested() || os::display_lost()) {
-        key = keys::Key{keys::END_RUN, false, false, false};
-        return true;
-    }
-    if (keys_.empty()) {
+    if (ended_ || os::break_requested() || os::display_lost())
+        return display::Polled::EndRun;
+    if (presses_.empty()) {
         pumped_since_key_poll_ = false;
-        return false;
+        return display::Polled::Nothing;
     }
-    key = keys_.front();
-    keys_.pop_front();
-    return true;
-}
-
-void Sink::say(const std::string &text)
-{
-    unseen::tell(stderr, text, true);
+    press = presses_.front();
+    presses_.pop_front();
+    return display::Polled::Press;
 }
 
 void Sink::pump_events()
@@ -93,14 +87,14 @@ void Sink::pump_events()
         case SDL_KEYDOWN:
             // SDL's scancodes are the keys' HID usages.
             last_press_repeats_ = e.key.repeat != 0;
-            keys_.push_back(keys::Key{(uint16_t)e.key.keysym.scancode,
-                                      (e.key.keysym.mod & KMOD_ALT) != 0, last_press_repeats_,
-                                      false});
+            presses_.push_back(keys::Press{(uint16_t)e.key.keysym.scancode,
+                                           (e.key.keysym.mod & KMOD_ALT) != 0, last_press_repeats_,
+                                           false});
             break;
         case SDL_TEXTINPUT:
             // Text from a key the PC's keyboard lacks, or from an input method; it repeats with
             // the key that typed it.
-            keys_.push_back(keys::Key{0, false, last_press_repeats_, true});
+            presses_.push_back(keys::Press{0, false, last_press_repeats_, true});
             break;
         }
     }

@@ -1,5 +1,5 @@
 // sink.h - the window as the presentation driver's sink: the monotonic clock and sleep, SDL's
-// events and keys, the window's picture and the person's messages.
+// events and keys, and the window's picture.
 #ifndef SDL_SINK_H
 #define SDL_SINK_H
 
@@ -8,12 +8,12 @@
 
 #include <deque>
 
-#include "../display/driver.h"
+#include "../display/display.h"
 #include "window.h"
 
 namespace window {
 
-class Sink : public present::Sink {
+class Sink : public display::Sink {
 public:
     // `window` is open already; `pacing_log`, when not null, gets one line per frame drawn at a
     // tick of the clock (none while the window is hidden): the tick and the monotonic time in
@@ -22,20 +22,19 @@ public:
 
     int64_t now() override;
     void wait_until(int64_t deadline) override;
-    void draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+    void draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole,
               int64_t tick) override;
     void black() override { window_.black(); }
     void mode_changed(bool graphics) override;
-    bool poll_key(keys::Key &key) override;
+    display::Polled poll_key(keys::Press &press) override;
     void toggle_full_screen() override { window_.toggle_full_screen(); }
-    void say(const std::string &text) override;
 
 private:
     void pump_events();
 
     Window &window_;
     FILE *pacing_log_;
-    std::deque<keys::Key> keys_;
+    std::deque<keys::Press> presses_;
     bool pumped_since_key_poll_ = false;
     bool last_press_repeats_ = false;
     bool ended_ = false;

@@ -17,11 +17,11 @@
 // would give. That lets the window be redrawn where the frame changed and nowhere else: a frame
 // of the intro moves 200 stars, a few hundred pixels, and redrawing and sending the whole window
 // 70 times a second would cost a core's worth of time on a display without a GPU. So the runs of
-// pixels that changed since the frame shown (the driver's present::Shown) are redrawn on SDL's window surface
+// pixels that changed since the frame shown (the driver's display::Shown) are redrawn on SDL's window surface
 // (straight into it when its pixels are 32-bit, as X11's are; redraw.h) and go to the display as
 // rectangles in one update. A new palette, size or window redraws everything; a hidden window is
 // drawn nothing and sent nothing. Nothing waits for the monitor's refresh: the intro's clock sets
-// the pace (display/driver.h).
+// the pace (display/display.h).
 #include "window.h"
 
 #include <limits.h>
@@ -150,14 +150,10 @@ void Window::fit(SDL_Surface *s)
 
 void Window::map_colours(const vga::Palette &dac)
 {
-    std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
-    std::array<uint32_t, 256> colour;
-    for (size_t i = 0; i < colour.size(); i++) {
-        uint8_t r = rgb[i][0], g = rgb[i][1], b = rgb[i][2];
-        colour[i] = direct_ ? SDL_MapRGB(window_surface_->format, r, g, b)
-                            : 0xFF000000u | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
-    }
-    picture_.set_colours(colour);
+    // The window's own format has byte channels (byte_channels), `apart_` is ARGB8888.
+    const SDL_PixelFormat *f = window_surface_->format;
+    picture_.set_colours(direct_ ? vga::packed(dac, f->Rshift, f->Gshift, f->Bshift, f->Amask)
+                                 : vga::packed(dac, 16, 8, 0, 0xFF000000u));
 }
 
 // Whether anyone could see the window. One that was hidden has lost what it showed.
@@ -172,7 +168,7 @@ bool Window::visible()
     return true;
 }
 
-bool Window::draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole)
+bool Window::draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole)
 {
     if (!visible())
         return false;
@@ -209,7 +205,7 @@ void Window::draw_whole(SDL_Surface *s, const vga::Display &display)
 }
 
 void Window::draw_changes(SDL_Surface *s, const uint8_t *frame,
-                          const std::vector<present::Run> &runs)
+                          const std::vector<display::Run> &runs)
 {
     changed_.clear();
     picture_.draw_runs(frame, runs, target_, changed_);

@@ -33,7 +33,7 @@ public:
 
     // Shows `display`: whole, or only where `runs` changed since the last draw. False when nothing
     // is visible (the window is hidden or minimised): nothing is drawn or sent then.
-    bool draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole);
+    bool draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole);
     // Shows a black picture.
     void black();
     // The window's contents were lost (uncovered, or newly mapped): the next frame draws them all.
@@ -47,7 +47,7 @@ private:
     void fit(SDL_Surface *s);
     void map_colours(const vga::Palette &dac);
     void draw_whole(SDL_Surface *s, const vga::Display &display);
-    void draw_changes(SDL_Surface *s, const uint8_t *frame, const std::vector<present::Run> &runs);
+    void draw_changes(SDL_Surface *s, const uint8_t *frame, const std::vector<display::Run> &runs);
 
     SDL_Window *window_ = nullptr;
     SDL_Surface *window_surface_ = nullptr;  // the one `fit` was made for; owned by SDL

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "display/vga.h"
+#include "headless/headless.h"
 #include "support/fixture.h"
 #include "support/model.h"
 #include "support/video_decode.h"
@@ -115,6 +116,27 @@ TEST(Capture, TheLastFrameAsAPngWithTheColourRegistersAsItsPalette)
 }
 
 // Leading zeros are still decimal.
+// The null platform is shown, frame for frame, what the capture writes: it says how many frames
+// and their hash, and both come from the same run of the same intro.
+TEST(Capture, TheNullPlatformIsShownTheFramesTheCaptureWrites)
+{
+    ScratchDir dir;
+    dir.write("VALDORIN.EXE", testing_support::shipped_resource());
+    Result shown = testing_support::run_script("\"$RUN\"", {{"RUN", HEADLESS_PATH}});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    ASSERT_EQ(capture("--frames 639 --raw frames.raw").status, 0);
+    std::vector<uint8_t> raw = read_file("frames.raw");
+    ASSERT_EQ(raw.size() % vga::FRAME_BYTES, 0u);
+    uint64_t hash = headless::HASH_START;
+    for (size_t at = 0; at < raw.size(); at += vga::FRAME_BYTES)
+        hash = headless::fold(hash, &raw[at]);
+    char want[64];
+    snprintf(want, sizeof want, "%zu frames, hash %016llx\n", raw.size() / vga::FRAME_BYTES,
+             (unsigned long long)hash);
+    EXPECT_EQ(shown.out, want);
+}
+
 TEST(Capture, FramesWithLeadingZerosAreDecimal)
 {
     ScratchDir dir;

@@ -39,6 +39,17 @@ const Case CASES[] = {
     {MKVALDORIN_PATH, "--version", 0, "mkvaldorin " VALDORIN_VERSION "\n", ""},
     {MKVALDORIN_PATH, "--help x", 2, "", "mkvaldorin: takes four arguments; usage: mkvaldorin "},
     {MKVALDORIN_PATH, "", 2, "", "mkvaldorin: takes four arguments; usage: mkvaldorin "},
+    // An answer that cannot be written is an error, said where it can be.
+    {VALDORIN_PATH, "--version >/dev/full", 1, "",
+     "valdorin: cannot write to standard output: No space left on device\n"},
+    {VALDORIN_PATH, "--help >&-", 1, "",
+     "valdorin: cannot write to standard output: it is closed\n"},
+    {CAPTURE_PATH, "--help >/dev/full", 2, "",
+     "valdorin-capture: cannot write to standard output: No space left on device\n"},
+    {CAPTURE_PATH, "--version >&-", 2, "",
+     "valdorin-capture: cannot write to standard output: it is closed\n"},
+    {MKVALDORIN_PATH, "--version >/dev/full", 1, "",
+     "mkvaldorin: cannot write to standard output: No space left on device\n"},
 };
 
 class CommandLine : public testing::TestWithParam<Case> {};
@@ -54,11 +65,13 @@ TEST_P(CommandLine, AnswersAndEndsAsAUserExpects)
     EXPECT_EQ(r.err.rfind(c.err_starts, 0), 0u) << c.args << ": " << r.err;
     EXPECT_EQ(r.out.empty(), *c.out_starts == '\0') << c.args << ": " << r.out;
     EXPECT_EQ(r.err.empty(), *c.err_starts == '\0') << c.args << ": " << r.err;
-    // One line of usage error; the help ends its last line.
-    if (c.status == 2)
+    // One line of error; the help ends its last line.
+    if (!r.err.empty()) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-    else
+    }
+    if (!r.out.empty()) {
         EXPECT_EQ(r.out.back(), '\n');
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLine, testing::ValuesIn(CASES));

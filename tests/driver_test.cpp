@@ -1,7 +1,7 @@
 // driver_test.cpp - a run from start to end: the order of its events, the screen it leaves, the key.
 #include <gtest/gtest.h>
 
-#include "host/loader.h"
+#include "machine/loader.h"
 #include "support/fixture.h"
 
 using testing_support::IntroRun;
@@ -12,16 +12,16 @@ namespace {
 
 // The display after the intro has ended: 80 x 25 colour text, nothing on it, cursor top left,
 // the default colours back.
-void expect_text_screen(const host::Machine &m)
+void expect_text_screen(const machine::Machine &m)
 {
     EXPECT_EQ(m.video().mode, 3);
     EXPECT_TRUE(m.video().refresh);
     EXPECT_EQ(m.video().cursor_row, 0);
     EXPECT_EQ(m.video().cursor_col, 0);
-    EXPECT_EQ(m.video().dac, host::default_palette());
+    EXPECT_EQ(m.video().dac, machine::default_palette());
     for (uint32_t i = 0; i < 80 * 25; i++) {
-        ASSERT_EQ(m.byte(host::Machine::TEXT_BUFFER + 2 * i), ' ') << "cell " << i;
-        ASSERT_EQ(m.byte(host::Machine::TEXT_BUFFER + 2 * i + 1), 0x07) << "cell " << i;
+        ASSERT_EQ(m.byte(machine::Machine::TEXT_BUFFER + 2 * i), ' ') << "cell " << i;
+        ASSERT_EQ(m.byte(machine::Machine::TEXT_BUFFER + 2 * i + 1), 0x07) << "cell " << i;
     }
     EXPECT_EQ(m.open_files(), 0u) << "every handle is closed when the process ends";
 }
@@ -53,7 +53,7 @@ TEST(Driver, JustEnoughMemoryRunsToTheEnd)
 TEST(Driver, AKeyWaitingAtStartShowsTheTitleOnceAndDrawsNoFrame)
 {
     const std::vector<uint8_t> resource = patterned_resource();
-    IntroRun run(&resource, 0, host::Machine::DEFAULT_FREE, true);
+    IntroRun run(&resource, 0, machine::Machine::DEFAULT_FREE, true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.machine.output(), "");
     EXPECT_EQ(run.machine.log(), FULL_RUN);
@@ -66,7 +66,7 @@ TEST(Driver, AKeyWaitingAtStartShowsTheTitleOnceAndDrawsNoFrame)
 TEST(Driver, AKeyAfterNFramesEndsTheLoopAfterExactlyNFrames)
 {
     const std::vector<uint8_t> resource = patterned_resource();
-    IntroRun run(&resource, 25, host::Machine::DEFAULT_FREE, true);
+    IntroRun run(&resource, 25, machine::Machine::DEFAULT_FREE, true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.display.retraces(), 25);
     EXPECT_EQ(run.frames.size(), 26u);

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "host/loader.h"
+#include "machine/loader.h"
 #include "support/fixture.h"
 #include "support/model_check.h"
 
@@ -78,9 +78,9 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
 
     const long frames = 3;
     Display display(frames);
-    host::Machine machine(display, c.free_bytes);
+    machine::Machine machine(display, c.free_bytes);
     std::fill(&machine.byte(machine.free_memory_start()),
-              &machine.byte(host::Machine::FRAME_BUFFER), GARBAGE);
+              &machine.byte(machine::Machine::FRAME_BUFFER), GARBAGE);
 
     // Whatever ends the run, the message comes after the return to text mode.
     size_t output_at_text_mode = std::string::npos;
@@ -95,7 +95,7 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
         }
     };
 
-    int status = host::run_intro(machine);
+    int status = machine::run_intro(machine);
 
     EXPECT_EQ(machine.output(), c.message ? c.message : "");
     if (!c.log.empty()) {
@@ -106,12 +106,12 @@ TEST_P(Faults, EndInTextModeWithTheRightMessageAndShowNothingUninitialised)
     EXPECT_EQ(output_at_text_mode, 0u) << "nothing is printed before text mode is back";
     EXPECT_EQ(machine.video().mode, 3);
     EXPECT_TRUE(machine.video().refresh);
-    EXPECT_EQ(machine.video().dac, host::default_palette());
+    EXPECT_EQ(machine.video().dac, machine::default_palette());
     EXPECT_EQ(machine.open_files(), 0u);
     EXPECT_EQ(machine.memory_blocks(), 0u);
 }
 
-const uint32_t PLENTY = host::Machine::DEFAULT_FREE;
+const uint32_t PLENTY = machine::Machine::DEFAULT_FREE;
 const uint32_t FULL = 31753;
 
 // The events of a run that stops at its n-th allocation: the first two are asked for before the

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "headless/headless.h"
-#include "host/machine.h"
+#include "machine/machine.h"
 #include "move_cases.h"
 #include "pc/pc.h"
 
@@ -30,19 +30,19 @@ TEST_P(BlockMove, MatchesAForwardByteCopy)
     uint16_t srcseg = (uint16_t)(c.srcseg + GetParam().base);
     uint16_t dstseg = (uint16_t)(c.dstseg + GetParam().base);
     headless::Headless display(headless::Headless::NEVER);
-    host::Machine machine(display);
+    machine::Machine machine(display);
     machine.attach();
-    for (uint32_t i = 0; i < host::Machine::MEMORY; i++)
+    for (uint32_t i = 0; i < machine::Machine::MEMORY; i++)
         machine.byte(i) = move_cases::pattern(i);
 
-    std::vector<uint8_t> expected(machine.memory(), machine.memory() + host::Machine::MEMORY);
+    std::vector<uint8_t> expected(machine.memory(), machine.memory() + machine::Machine::MEMORY);
     for (uint32_t i = 0; i < c.n; i++) {
-        uint32_t from = host::Machine::linear(srcseg, (uint16_t)(c.srcoff + i)) & 0xFFFFF;
-        uint32_t to = host::Machine::linear(dstseg, (uint16_t)(c.dstoff + i)) & 0xFFFFF;
+        uint32_t from = machine::Machine::linear(srcseg, (uint16_t)(c.srcoff + i)) & 0xFFFFF;
+        uint32_t to = machine::Machine::linear(dstseg, (uint16_t)(c.dstoff + i)) & 0xFFFFF;
         expected[to] = expected[from];
     }
     pc::movedata(srcseg, c.srcoff, dstseg, c.dstoff, c.n);
-    for (uint32_t i = 0; i < host::Machine::MEMORY; i++)
+    for (uint32_t i = 0; i < machine::Machine::MEMORY; i++)
         ASSERT_EQ(machine.byte(i), expected[i]) << "linear address " << i;
 }
 

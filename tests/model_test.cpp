@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/loader.h"
+#include "machine/loader.h"
 #include "support/fixture.h"
 #include "support/model.h"
 #include "support/model_check.h"
@@ -78,14 +78,14 @@ TEST_P(AgainstModel, FramesAndColoursMatch)
     testing_support::ScratchDir dir;
     dir.write("VALDORIN.EXE", file);
     testing_support::Watched display(frames);
-    host::Machine machine(display);
+    machine::Machine machine(display);
     testing_support::ModelCheck check(file);
     display.on_key_poll = [&] {
         if (!testing::Test::HasFailure()) {
             ASSERT_EQ(check.poll(machine), "");
         }
     };
-    EXPECT_EQ(host::run_intro(machine), 0);
+    EXPECT_EQ(machine::run_intro(machine), 0);
     EXPECT_EQ(check.polls, frames + 1);
     EXPECT_EQ(machine.output(), "");
 }

@@ -23,9 +23,9 @@ struct Case {
 class Sicon : public testing::TestWithParam<Case> {
 protected:
     headless::Headless display{headless::Headless::NEVER};
-    host::Machine machine{display};
+    machine::Machine machine{display};
 
-    uint32_t frame_at() const { return host::Machine::linear(FRAME_SEG, 0); }
+    uint32_t frame_at() const { return machine::Machine::linear(FRAME_SEG, 0); }
     uint8_t source(int i) const { return (uint8_t)(i * 7 + i / 251 + 1); }
 };
 
@@ -34,7 +34,7 @@ TEST_P(Sicon, WritesExactlyTheVisiblePartOfThePicture)
     const Case c = GetParam();
     machine.attach();
     for (int i = 0; i < 0x20000; i++)
-        machine.byte(host::Machine::linear(SOURCE_SEG, 0) + i) = source(i);
+        machine.byte(machine::Machine::linear(SOURCE_SEG, 0) + i) = source(i);
     for (uint32_t i = frame_at() - GUARD; i < frame_at() + 64000 + GUARD; i++)
         machine.byte(i) = GUARD_BYTE;
     for (uint32_t i = 0; i < 64000; i++)
@@ -80,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SiconZero, APictureByte0OverwritesTheFrameBuffer)
 {
     headless::Headless display{headless::Headless::NEVER};
-    host::Machine machine{display};
+    machine::Machine machine{display};
     machine.attach();
-    machine.byte(host::Machine::linear(SOURCE_SEG, 0)) = 0;
-    machine.byte(host::Machine::linear(FRAME_SEG, 0) + 5 * 320 + 5) = 99;
+    machine.byte(machine::Machine::linear(SOURCE_SEG, 0)) = 0;
+    machine.byte(machine::Machine::linear(FRAME_SEG, 0) + 5 * 320 + 5) = 99;
     sicon(SOURCE_SEG, 0, FRAME_SEG, 0, 5, 5, 1, 1);
-    EXPECT_EQ(machine.byte(host::Machine::linear(FRAME_SEG, 0) + 5 * 320 + 5), 0);
+    EXPECT_EQ(machine.byte(machine::Machine::linear(FRAME_SEG, 0) + 5 * 320 + 5), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "C/VDLDR.h"
-#include "host/loader.h"
+#include "machine/loader.h"
 #include "support/fixture.h"
 
 namespace {
@@ -17,7 +17,7 @@ const int STAR_BYTES = 600;
 // The linear address of a far pointer the intro holds.
 uint32_t linear(pc::farptr p)
 {
-    return host::Machine::linear(pc::FP_SEG(p), pc::FP_OFF(p));
+    return machine::Machine::linear(pc::FP_SEG(p), pc::FP_OFF(p));
 }
 
 TEST(Soak, AMillionFramesKeepTheScreenTheTitleExceptForStars)
@@ -26,7 +26,7 @@ TEST(Soak, AMillionFramesKeepTheScreenTheTitleExceptForStars)
     testing_support::ScratchDir dir;
     dir.write("VALDORIN.EXE", resource);
     testing_support::Watched display(FRAMES);
-    host::Machine machine(display);
+    machine::Machine machine(display);
 
     std::vector<uint8_t> history((size_t)PERIOD * STAR_BYTES);
     std::vector<uint8_t> star_at(64000, 0);  // the pixels stars stand on this frame
@@ -84,7 +84,7 @@ TEST(Soak, AMillionFramesKeepTheScreenTheTitleExceptForStars)
         frame++;
     };
 
-    EXPECT_EQ(host::run_intro(machine), 0);
+    EXPECT_EQ(machine::run_intro(machine), 0);
     EXPECT_EQ(failure, "");
     EXPECT_EQ(frame, FRAMES + 1) << "the title, then one poll per frame";
 }

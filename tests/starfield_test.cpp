@@ -36,7 +36,7 @@ TEST(Generator, RandomScalesIntoTheBound)
 class Stars : public testing::Test {
 protected:
     headless::Headless display{headless::Headless::NEVER};
-    host::Machine machine{display};
+    machine::Machine machine{display};
 
     void SetUp() override
     {
@@ -58,11 +58,11 @@ protected:
     uint16_t word(int index) { return pc::peek(pc::FP_SEG(vdldr::stars), (uint16_t)(2 * index)); }
     uint8_t &screen(int x, int y)
     {
-        return machine.byte(host::Machine::FRAME_BUFFER + y * 320 + x);
+        return machine.byte(machine::Machine::FRAME_BUFFER + y * 320 + x);
     }
     uint8_t &back(int x, int y)
     {
-        return machine.byte(host::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x);
+        return machine.byte(machine::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x);
     }
 
     // One frame; returns every screen pixel it changed, offset -> new value.

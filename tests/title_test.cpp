@@ -12,7 +12,7 @@ class Title : public testing::Test {
 protected:
     testing_support::ScratchDir dir;
     headless::Headless display{headless::Headless::NEVER};
-    host::Machine machine{display};
+    machine::Machine machine{display};
     const std::vector<uint8_t> &file = testing_support::shipped_resource();
 
     void SetUp() override
@@ -28,7 +28,7 @@ protected:
 
     uint8_t back(int x, int y) const
     {
-        return machine.byte(host::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x);
+        return machine.byte(machine::Machine::linear(pc::FP_SEG(vdldr::back), 0) + y * 320 + x);
     }
 };
 
@@ -45,7 +45,7 @@ TEST_F(Title, ThePaletteGoesToTheColourRegistersAndNothingBehindItIsRead)
 TEST_F(Title, IntensityWritesTheLowBytesOfItsArgumentsToOneRegister)
 {
     vdldr::intensity(5 + 256, 70, -56, 300);
-    EXPECT_EQ(machine.video().dac[5], (host::Rgb{70 & 63, 0xC8 & 63, 300 & 63}));
+    EXPECT_EQ(machine.video().dac[5], (machine::Rgb{70 & 63, 0xC8 & 63, 300 & 63}));
     pc::outportb(0x3C9, 1);  // the index has moved on to the next register by itself
     EXPECT_EQ(machine.video().dac[6][0], 1);
 }

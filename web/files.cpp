@@ -1,4 +1,4 @@
-// files.cpp - os/files.h in the web page: its file system is the one file in resource.h, opened
+// files.cpp - os/files.h in the web page: its file system is the one file in page_file.h, opened
 // as a read-only stream over memory.
 //
 // Not fmemopen: DOS lets a program seek past a file's end and read nothing there, where fmemopen
@@ -9,8 +9,8 @@
 #include <errno.h>
 #include <string.h>
 
-#include "../host/resource.h"
-#include "resource.h"
+#include "../machine/resource_search.h"
+#include "page_file.h"
 
 namespace os {
 
@@ -60,11 +60,11 @@ int close(void *cookie)
 
 FILE *open_regular_file(const char *path)
 {
-    if (strcmp(path, host::RESOURCE_NAME) != 0) {
+    if (strcmp(path, layout::RESOURCE_NAME) != 0) {
         errno = ENOENT;
         return nullptr;
     }
-    Reader *r = new Reader{&resource::bytes(), 0};
+    Reader *r = new Reader{&page_file::bytes(), 0};
     FILE *f = fopencookie(r, "rb", cookie_io_functions_t{read, nullptr, seek, close});
     if (!f)
         delete r;
@@ -73,7 +73,7 @@ FILE *open_regular_file(const char *path)
 
 }  // namespace os
 
-namespace resource {
+namespace page_file {
 
 std::vector<uint8_t> &bytes()
 {
@@ -81,4 +81,4 @@ std::vector<uint8_t> &bytes()
     return file;
 }
 
-}  // namespace resource
+}  // namespace page_file

@@ -16,7 +16,9 @@ EM_JS(void, page_present,
                        HEAPU16.subarray(runs >> 1, (runs >> 1) + 4 * count), tick, ms);
       });
 EM_JS(void, page_present_black, (), { Page.presentBlack(); });
-EM_JS(int, page_key_pressed, (), { return Page.keyPressed() ? 1 : 0; });
+EM_JS(int, page_next_input, (char *code, size_t size, uint8_t *flags),
+      { return Page.nextInput(code, size, flags); });
+EM_JS(void, page_toggle_full_screen, (), { Page.toggleFullScreen(); });
 
 namespace page {
 
@@ -40,9 +42,14 @@ void present_black()
     page_present_black();
 }
 
-bool key_pressed()
+Input next_input(char *code, size_t size, uint8_t flags[3])
 {
-    return page_key_pressed() != 0;
+    return (Input)page_next_input(code, size, flags);
+}
+
+void toggle_full_screen()
+{
+    page_toggle_full_screen();
 }
 
 }  // namespace page

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "../display/geometry.h"
-#include "../display/keys.h"
-#include "../host/loader.h"
+#include "../display/vga.h"
+#include "../machine/loader.h"
 #include "../resources/fit.h"
-#include "resource.h"
+#include "page_file.h"
 #include "sink.h"
 #include "textscreen.h"
 
@@ -20,7 +20,7 @@ static std::string last_output;
 // the next run.
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *valdorin_resource(size_t size)
 {
-    std::vector<uint8_t> &file = resource::bytes();
+    std::vector<uint8_t> &file = page_file::bytes();
     file.assign(size, 0);
     file.shrink_to_fit();
     return file.data();
@@ -31,21 +31,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *valdorin_resource(size_t size)
 extern "C" EMSCRIPTEN_KEEPALIVE const char *valdorin_resource_unfit()
 {
     static std::string why;
-    const std::vector<uint8_t> &file = resource::bytes();
+    const std::vector<uint8_t> &file = page_file::bytes();
     why = layout::unfit(file.data(), file.size());
     return why.c_str();
 }
 
-// Runs the intro from a fresh program load, reading the page's VALDORIN.EXE (resource.h),
+// Runs the intro from a fresh program load, reading the page's VALDORIN.EXE (page_file.h),
 // until it exits; returns its exit status. The page calls it through Asyncify: the call returns
 // a promise, settled when the run ends.
 extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_run()
 {
     web::Sink sink;
-    host::Machine machine(sink);
-    int status = host::run_intro(machine);
-    sink.say(machine.output());  // the text screen shows what the program printed
-    last_output = sink.said;
+    machine::Machine machine(sink);
+    int status = machine::run_intro(machine);
+    last_output = machine.output();  // the text screen shows what the program printed
     return status;
 }
 
@@ -70,6 +69,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *valdorin_text_screen(const char *foo
     return screen.c_str();
 }
 
+// The mode's frame, in pixels: what page::present hands over.
+extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_frame_width()
+{
+    return vga::FRAME_W;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_frame_height()
+{
+    return vga::FRAME_H;
+}
+
 // Where the picture goes in a viewport of w x h device pixels, as six whole numbers: the 4:3
 // area's x, y, width and height, then the whole factors the frame is first scaled up by, nearest.
 extern "C" EMSCRIPTEN_KEEPALIVE const int *valdorin_layout(int w, int h)
@@ -81,32 +91,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int *valdorin_layout(int w, int h)
     for (int i = 0; i < 6; i++)
         out[i] = values[i];
     return out;
-}
-
-// Where the page's script writes a key's KeyboardEvent.code (ASCII, NUL-terminated) before it
-// calls valdorin_key: a call with a string on the stack would not return while the program is
-// suspended in a retrace wait, which is when keys come.
-static char key_code[32];
-
-extern "C" EMSCRIPTEN_KEEPALIVE char *valdorin_key_code()
-{
-    return key_code;
-}
-
-// What a press of the key named in key_code does, as keys::classify rules for every platform: 0
-// nothing, 1 it reaches the intro (and ends the run), 2 it toggles full screen. `typed`: the
-// press types a character.
-extern "C" EMSCRIPTEN_KEEPALIVE int valdorin_key(int alt, int repeat, int typed)
-{
-    key_code[sizeof key_code - 1] = '\0';
-    keys::Key key{keys::usage_of(key_code), alt != 0, repeat != 0, typed != 0};
-    switch (keys::classify(key)) {
-    case keys::Press::Key:
-        return 1;
-    case keys::Press::ToggleFullScreen:
-        return 2;
-    case keys::Press::Ignored:
-        break;
-    }
-    return 0;
 }

@@ -20,8 +20,15 @@ void wait_until(double ms);
 void present(const uint32_t *pixels, const uint16_t *runs, size_t count, double tick, double ms);
 // Shows a black picture: the display's refresh is off.
 void present_black();
-// True once the person has pressed a key or tapped since this run began.
-bool key_pressed();
+
+// What came since the last call, as the page's events delivered it: NO_INPUT; A_PRESS, the key's
+// KeyboardEvent.code in `code` (NUL-terminated, cut to `size` bytes) and in `flags` whether Alt
+// or AltGr was held, whether it repeats and whether it typed a character; or RUN_ENDED, by a tap
+// or a dropped file.
+enum Input { NO_INPUT = 0, A_PRESS = 1, RUN_ENDED = 2 };
+Input next_input(char *code, size_t size, uint8_t flags[3]);
+// Asks the browser for full screen, or to leave it.
+void toggle_full_screen();
 
 }  // namespace page
 

@@ -9,7 +9,7 @@
 // edges between them stay sharp at any size. At 1600 x 1200 the two steps are 5 x 6 and nothing.
 
 var Page = (function () {
-    var FRAME_W = 320, FRAME_H = 200;
+    var FRAME_W = 0, FRAME_H = 0;  // the mode's frame, as the wasm side has it
     var MAX_FILE = 1024 * 1024;
     var RUN_AGAIN = 'Press Enter, or click or tap, to run VALDORIN again.';
     var TAP_AGAIN = 'Tap to run VALDORIN again.';  // where the pointer is a finger
@@ -17,19 +17,19 @@ var Page = (function () {
     var HINT_MS = 4000;        // how long the hint stays after a run starts or the pointer moves
     var DOUBLE_TAP_MS = 300;   // a second tap within this is a double tap, not two taps
     var MIN_LETTER_PX = 12;    // below this the text screen leaves the 4:3 area and wraps instead
+    var SETTLE_MS = 250;       // a layout unchanged this long is where the next change is judged
 
     var screen = document.getElementById('screen');
     var text = document.getElementById('text');
     var hint = document.getElementById('hint');
     var status = document.getElementById('status');
     var frame = document.createElement('canvas');
-    frame.width = FRAME_W;
-    frame.height = FRAME_H;
     var frameContext = frame.getContext('2d');
     var screenContext = screen.getContext('2d');
 
     var state = 'starting';  // then 'running' and 'text' by turns, or 'failed' for good
-    var key = false;         // a key or a tap has come since this run began
+    var presses = [];        // this run's key presses the driver has not taken yet
+    var ended = false;       // a tap or a dropped file has ended this run, as a key does
     var pressOnText = false; // the pointer went down on the text screen: its click runs again
     var lastPointer = '';    // the kind of the last pointer that went down: mouse, touch or pen
     var lastInput = '';      // that kind, or 'key' when a key was pressed since
@@ -45,11 +45,14 @@ var Page = (function () {
     var pixels = null;       // an ImageData over the wasm side's pixels
     var area = null;         // the layout in device pixels: x, y, w, h, then the prescale
     var frames = 0, runs = 0, log = [];
-    // The browser's zoom, as far as a page can tell it: the device pixels a CSS pixel covers, to
-    // what they were at zoom 1. Zooming changes that ratio and keeps the viewport's size in device
-    // pixels; another screen (or a phone's emulation) changes both, and is no zoom.
-    var unzoomedRatio = window.devicePixelRatio || 1;
-    var lastRatio = unzoomedRatio, lastW = 0, lastH = 0;
+    // The browser's zoom, as far as a page can tell it. Zooming changes the device pixels a CSS
+    // pixel covers and keeps the viewport's size in device pixels; another screen (or a phone's
+    // emulation) changes both, and is no zoom, nor is a resize, which keeps the ratio. A browser
+    // may report one zoom in two halves, the ratio and the size, in either order: a half-made
+    // layout is never what the next is judged against.
+    var layout = null;       // the last whole layout: {ratio, w, h, zoom}, w and h device pixels
+    var beforeResize = null; // the layout a resize replaced, while that may be a zoom's first half
+    var resizeTimer = 0, screenTimer = 0;
 
     status.textContent = 'VALDORIN is starting.';
 
@@ -81,13 +84,7 @@ var Page = (function () {
         var ratio = window.devicePixelRatio || 1;
         var w = Math.max(1, Math.round(window.innerWidth * ratio));
         var h = Math.max(1, Math.round(window.innerHeight * ratio));
-        var slack = Math.max(2, Math.ceil(ratio));  // the viewport is whole CSS pixels
-        if (ratio !== lastRatio && lastW && (Math.abs(w - lastW) > slack ||
-                                             Math.abs(h - lastH) > slack))
-            unzoomedRatio *= ratio / lastRatio;
-        lastRatio = ratio;
-        lastW = w;
-        lastH = h;
+        var zoom = zoomOf(ratio, w, h);
         var at = Module._valdorin_layout(w, h) >> 2;
         area = Array.prototype.slice.call(HEAP32, at, at + 6);
         screen.style.left = area[0] / ratio + 'px';
@@ -99,7 +96,40 @@ var Page = (function () {
             screen.height = FRAME_H * area[5];
             draw();
         }
-        fitText(ratio);
+        fitText(ratio, zoom);
+    }
+
+    // The zoom of a layout of `ratio` device pixels a CSS pixel and w x h device pixels.
+    function zoomOf(ratio, w, h) {
+        var slack = Math.max(2, Math.ceil(ratio));  // the viewport is whole CSS pixels
+        function sameSize(l) {
+            return l && Math.abs(w - l.w) <= slack && Math.abs(h - l.h) <= slack;
+        }
+        if (!layout)
+            layout = {ratio: ratio, w: w, h: h, zoom: 1};
+        if (ratio === layout.ratio) {  // a resize, or nothing new
+            if (!sameSize(layout)) {
+                clearTimeout(screenTimer);
+                clearTimeout(resizeTimer);
+                beforeResize = layout;
+                resizeTimer = setTimeout(function () { beforeResize = null; }, SETTLE_MS);
+                layout = {ratio: ratio, w: w, h: h, zoom: layout.zoom};
+            }
+            return layout.zoom;
+        }
+        // A new ratio at the size of the layout (or of the one a resize just replaced) is a zoom.
+        var from = sameSize(layout) ? layout : sameSize(beforeResize) ? beforeResize : null;
+        clearTimeout(screenTimer);
+        if (from) {
+            layout = {ratio: ratio, w: w, h: h, zoom: from.zoom * ratio / from.ratio};
+            beforeResize = null;
+            return layout.zoom;
+        }
+        // Another screen, or a zoom's first half: the zoom stays, and becomes the layout's only
+        // once nothing more has come.
+        var screen = {ratio: ratio, w: w, h: h, zoom: layout.zoom};
+        screenTimer = setTimeout(function () { layout = screen; }, SETTLE_MS);
+        return layout.zoom;
     }
 
     // 25 lines of 80 columns filling the 4:3 area, as the text mode fills the monitor. Where that
@@ -107,10 +137,11 @@ var Page = (function () {
     // a readable size instead, wrapped at spaces where they do not fit. Zoomed in (Ctrl+Plus), the
     // letters grow with the zoom as any page's text does, and the lines wrap as they must: the
     // viewport, in CSS pixels, shrinks by as much as the zoom grows, and letters that only filled
-    // it would stay the size they were.
-    function fitText(ratio) {
+    // it would stay the size they were. Wrapped, the rows below the last that holds text are left
+    // out, so that what was printed fits the viewport as long as it can.
+    function fitText(ratio, browserZoom) {
         var lineHeight = area[3] / ratio / 25;
-        var zoom = Math.max(1, ratio / unzoomedRatio);
+        var zoom = Math.max(1, browserZoom);
         var letters = lineHeight * 0.85 * zoom;
         var narrow = lineHeight * 0.85 < MIN_LETTER_PX || zoom > 1.01;
         text.classList.toggle('narrow', narrow);
@@ -143,6 +174,18 @@ var Page = (function () {
     }
 
     window.addEventListener('resize', fit);
+    // A new ratio of device pixels to CSS pixels need not come with a resize: the zoom's second
+    // half may come alone.
+    function watchRatio() {
+        var ratio = window.matchMedia &&
+                    window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+        if (ratio && ratio.addEventListener)
+            ratio.addEventListener('change', function () {
+                fit();
+                watchRatio();
+            }, {once: true});
+    }
+    watchRatio();
 
     // ---- The hint -------------------------------------------------------------------------------
 
@@ -185,26 +228,22 @@ var Page = (function () {
 
     // ---- Keys and taps --------------------------------------------------------------------------
 
-    // Which presses reach the intro is the wasm side's rule (keys::classify, the window's too),
-    // asked with the key's code: 1 for a key that reaches it, 2 for Alt+Enter. A repeat never
-    // does, so a key still held from before the run began (the Enter that started it) does not
-    // end it until it is let go and pressed again. F11 stays the browser's own full screen.
+    // During a run every press goes to the driver as it is (nextInput), which judges it by the
+    // window's rule at its next keyboard poll (keys::judge): which presses end the run, that a
+    // repeat never does (a key still held from before the run began, such as the Enter that
+    // started it), Alt+Enter (or AltGr+Enter) for full screen, which it asks of the page. The
+    // browser forces one decision at the event itself, whether it does its own work with the key,
+    // and the page takes the least it can: during a run it keeps every key but its own chords
+    // (Ctrl, Meta) and the F-keys, whatever the driver then makes of them. At the text screen the
+    // driver is not running, and Enter runs the intro again.
     window.addEventListener('keydown', function (e) {
         lastInput = 'key';
-        if ((state !== 'running' && state !== 'text') || e.code === 'F11')
-            return;
-        var typed = Array.from(e.key).length === 1;
-        stringToUTF8(e.code, Module._valdorin_key_code(), 32);
-        var press = Module._valdorin_key(e.altKey, e.repeat, typed);
-        if (press === 2) {
-            e.preventDefault();
-            toggleFullScreen();
-        } else if (state === 'running' && press === 1) {
-            key = true;
-            // The browser's own keys (Ctrl+R, F5, ...) still do their work.
+        if (state === 'running') {
+            presses.push([e.code, e.altKey || e.getModifierState('AltGraph'), e.repeat,
+                          Array.from(e.key).length === 1]);
             if (!e.ctrlKey && !e.metaKey && !/^F\d/.test(e.key))
                 e.preventDefault();
-        } else if (state === 'text' && e.key === 'Enter' && !e.repeat) {
+        } else if (state === 'text' && e.key === 'Enter' && !e.altKey && !e.repeat) {
             e.preventDefault();
             start();
         }
@@ -230,7 +269,7 @@ var Page = (function () {
         tapTimer = setTimeout(function () {
             tapTimer = 0;
             if (state === 'running')
-                key = true;
+                ended = true;
             else if (state === 'text')
                 start();
         }, DOUBLE_TAP_MS);
@@ -278,7 +317,7 @@ var Page = (function () {
             droppedName = file.name;
             notice = '';
             if (state === 'running')
-                key = true;  // this run ends, and the next one starts with the file
+                ended = true;  // this run ends, and the next one starts with the file
             else if (state === 'text')
                 start();
         }, function (err) {
@@ -296,7 +335,7 @@ var Page = (function () {
     function refuse(why) {
         notice = why;
         if (state === 'running')
-            key = true;
+            ended = true;
         else if (state === 'text')
             showText(true);
     }
@@ -325,7 +364,8 @@ var Page = (function () {
         if (resource)
             HEAPU8.set(resource, Module._valdorin_resource(resource.length));
         state = 'running';
-        key = false;
+        presses = [];
+        ended = false;
         notice = '';
         runs++;
         log = [];
@@ -372,11 +412,14 @@ var Page = (function () {
         said.textContent = refused ? 'A dropped file was not run. The screen reads:'
                                    : 'VALDORIN has ended. The screen reads:';
         var children = [said];
-        rows.split('\n').forEach(function (row) {
+        var blankAfter = rows.replace(/\n*$/, '').split('\n').length;  // rows from here on are blank
+        rows.split('\n').forEach(function (row, i) {
             var line = document.createElement('div');
             line.textContent = row;
             if (!row)
                 line.setAttribute('aria-hidden', 'true');
+            if (i >= blankAfter)
+                line.className = 'below';
             children.push(line);
         });
         screen.style.display = 'none';
@@ -388,6 +431,8 @@ var Page = (function () {
         if (state === 'failed')
             return;
         state = 'text';  // so that the layout applies
+        frame.width = FRAME_W = Module._valdorin_frame_width();
+        frame.height = FRAME_H = Module._valdorin_frame_height();
         image = HEAPU8.slice();
         window.focus();
         document.body.focus();
@@ -463,8 +508,17 @@ var Page = (function () {
             frameContext.fillRect(0, 0, FRAME_W, FRAME_H);
             draw();
         },
-        keyPressed: function () {
-            return key;
+        // The next of this run's inputs for the driver (page.h): 1 and a press written into the
+        // wasm's memory, 2 once the run has ended otherwise, 0 for nothing.
+        nextInput: function (code, size, flags) {
+            if (presses.length) {
+                var press = presses.shift();
+                stringToUTF8(press[0], code, size);
+                HEAPU8.set([press[1], press[2], press[3]], flags);
+                return 1;
+            }
+            return ended ? 2 : 0;
         },
+        toggleFullScreen: toggleFullScreen,
     };
 })();

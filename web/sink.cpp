@@ -23,14 +23,25 @@ void Sink::wait_until(int64_t deadline)
     page::wait_until((double)deadline / NS_PER_MS);
 }
 
-bool Sink::poll_key(keys::Key &key)
+display::Polled Sink::poll_key(keys::Press &press)
 {
-    // The page's script asked keys::classify about each press already (valdorin_key); what it
-    // reports is a press that ends the run, or a tap, or a dropped file that takes the run's place.
-    if (!page::key_pressed())
-        return false;
-    key = keys::Key{keys::END_RUN, false, false, false};
-    return true;
+    char code[32];
+    uint8_t flags[3];
+    switch (page::next_input(code, sizeof code, flags)) {
+    case page::A_PRESS:
+        press = keys::Press{keys::usage_of(code), flags[0] != 0, flags[1] != 0, flags[2] != 0};
+        return display::Polled::Press;
+    case page::RUN_ENDED:
+        return display::Polled::EndRun;
+    case page::NO_INPUT:
+        break;
+    }
+    return display::Polled::Nothing;
+}
+
+void Sink::toggle_full_screen()
+{
+    page::toggle_full_screen();
 }
 
 void Sink::black()
@@ -38,21 +49,18 @@ void Sink::black()
     page::present_black();
 }
 
-void Sink::draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+void Sink::draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole,
                 int64_t tick)
 {
     rects_.clear();
     if (whole) {
         // The canvas's pixel is red, green, blue and opaque alpha, bytes in that order in memory.
-        std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(*display.dac);
-        for (size_t i = 0; i < colour_.size(); i++)
-            colour_[i] =
-                0xFF000000u | (uint32_t)rgb[i][2] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][0];
+        colour_ = vga::packed(*display.dac, 0, 8, 16, 0xFF000000u);
         for (size_t i = 0; i < pixels_.size(); i++)
             pixels_[i] = colour_[display.frame[i]];
         rects_ = {0, 0, vga::FRAME_W, vga::FRAME_H};
     } else {
-        for (const present::Run &r : runs) {
+        for (const display::Run &r : runs) {
             size_t at = (size_t)r.y * vga::FRAME_W + r.x;
             for (size_t i = at; i < at + r.w; i++)
                 pixels_[i] = colour_[display.frame[i]];

@@ -1,29 +1,26 @@
 // sink.h - the web page as the presentation driver's sink: performance.now(), the page's timer,
-// its canvas and the keys its script says reach the intro.
+// its canvas, and the keys and taps its script hands on.
 #ifndef WEB_SINK_H
 #define WEB_SINK_H
 
 #include <stdint.h>
 
 #include <array>
-#include <string>
 #include <vector>
 
-#include "../display/driver.h"
+#include "../display/display.h"
 
 namespace web {
 
-class Sink : public present::Sink {
+class Sink : public display::Sink {
 public:
     int64_t now() override;
     void wait_until(int64_t deadline) override;
-    void draw(const vga::Display &display, const std::vector<present::Run> &runs, bool whole,
+    void draw(const vga::Display &display, const std::vector<display::Run> &runs, bool whole,
               int64_t tick) override;
     void black() override;
-    bool poll_key(keys::Key &key) override;
-    void say(const std::string &text) override { said += text; }
-
-    std::string said;  // the run's messages, for the text screen after it
+    display::Polled poll_key(keys::Press &press) override;
+    void toggle_full_screen() override;
 
 private:
     std::array<uint32_t, 256> colour_{};               // the colour registers as canvas pixels

@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "display/present.h"
-#include "host/machine.h"
 #include "lowlevel/vertretr.h"
+#include "machine/machine.h"
 
-using present::Draw;
+using display::Draw;
 
 namespace {
 
 TEST(Retrace, PollsAlternateAndTheBeginningOneCarriesTheEdge)
 {
-    present::Retrace r;
-    present::Poll over = r.poll(1000);
+    display::Retrace r;
+    display::Poll over = r.poll(1000);
     EXPECT_EQ(over.status, 0);
     EXPECT_FALSE(over.retrace);
-    present::Poll begins = r.poll(2000);
+    display::Poll begins = r.poll(2000);
     EXPECT_EQ(begins.status, vga::IN_RETRACE);
     EXPECT_TRUE(begins.retrace);
     EXPECT_TRUE(begins.present);
@@ -27,7 +27,7 @@ TEST(Retrace, PollsAlternateAndTheBeginningOneCarriesTheEdge)
 
     // The next wait comes late, past its tick: the retrace begins all the same, unpresented.
     r.poll(begins.deadline);
-    present::Poll late = r.poll(begins.deadline + ticks::offset_of(1) + 5);
+    display::Poll late = r.poll(begins.deadline + ticks::offset_of(1) + 5);
     EXPECT_TRUE(late.retrace);
     EXPECT_FALSE(late.present);
     EXPECT_EQ(late.tick, 2);
@@ -35,14 +35,14 @@ TEST(Retrace, PollsAlternateAndTheBeginningOneCarriesTheEdge)
     // Back from text mode the clock starts afresh at the next retrace.
     r.restart();
     r.poll(9000000000);
-    present::Poll again = r.poll(9000000000);
+    display::Poll again = r.poll(9000000000);
     EXPECT_EQ(again.tick, 1);
     EXPECT_EQ(again.deadline, 9000000000 + ticks::offset_of(1));
 }
 
 // The core's own retrace wait on a stand-in PC whose sink's clock stands still: the driver reads
 // it once a poll.
-class StillClock : public present::Sink {
+class StillClock : public display::Sink {
 public:
     int64_t now() override
     {
@@ -50,10 +50,9 @@ public:
         return 0;
     }
     void wait_until(int64_t) override { ticks++; }
-    void draw(const vga::Display &, const std::vector<present::Run> &, bool, int64_t) override {}
+    void draw(const vga::Display &, const std::vector<display::Run> &, bool, int64_t) override {}
     void black() override {}
-    bool poll_key(keys::Key &) override { return false; }
-    void say(const std::string &) override {}
+    display::Polled poll_key(keys::Press &) override { return display::Polled::Nothing; }
 
     int polls = 0, ticks = 0;
 };
@@ -61,7 +60,7 @@ public:
 TEST(Retrace, EachRetraceWaitOfTheCoreTakesExactlyOneTick)
 {
     StillClock clock;
-    host::Machine machine(clock);
+    machine::Machine machine(clock);
     machine.attach();
     for (int wait = 1; wait <= 5; wait++) {
         vertretr();
@@ -84,9 +83,9 @@ struct Screen {
 TEST(Shown, DrawsEachStateOnceAndEverythingAfterNewColours)
 {
     Screen s;
-    present::Shown shown;
-    std::vector<present::Run> runs;
-    present::Shown whole_only;
+    display::Shown shown;
+    std::vector<display::Run> runs;
+    display::Shown whole_only;
     struct Step {
         const char *what;
         vga::Display display;
@@ -119,11 +118,11 @@ TEST(Shown, DrawsEachStateOnceAndEverythingAfterNewColours)
 
 TEST(Shown, ChangedPixelsAtMostTheGapApartMakeOneRun)
 {
-    const int G = present::Shown::RUN_GAP;
+    const int G = display::Shown::RUN_GAP;
     struct Case {
         const char *what;
         std::vector<std::pair<int, int>> changed;  // x, y
-        std::vector<present::Run> runs;
+        std::vector<display::Run> runs;
     } cases[] = {
         {"one pixel", {{10, 3}}, {{10, 3, 1}}},
         {"a moving star: two pixels a gap apart", {{10, 3}, {10 + G, 3}}, {{10, 3, G + 1}}},
@@ -134,8 +133,8 @@ TEST(Shown, ChangedPixelsAtMostTheGapApartMakeOneRun)
     };
     for (const Case &c : cases) {
         Screen s;
-        present::Shown shown;
-        std::vector<present::Run> runs;
+        display::Shown shown;
+        std::vector<display::Run> runs;
         ASSERT_EQ(shown.update(s.display(), runs), Draw::Whole);
         for (auto [x, y] : c.changed)
             s.set(x, y, 9);
@@ -150,13 +149,15 @@ TEST(Shown, ChangedPixelsAtMostTheGapApartMakeOneRun)
     }
 }
 
-TEST(Widened, SixBitLevelsSpanZeroToFullWhite)
+TEST(Packed, SixBitLevelsSpanZeroToFullWhiteWhereTheFormatPutsEachChannel)
 {
     vga::Palette dac{};
     dac[1] = {63, 32, 1};
-    std::array<std::array<uint8_t, 3>, 256> rgb = present::widened(dac);
-    EXPECT_EQ(rgb[0], (std::array<uint8_t, 3>{0, 0, 0}));
-    EXPECT_EQ(rgb[1], (std::array<uint8_t, 3>{255, 130, 4}));
+    std::array<uint32_t, 256> argb = vga::packed(dac, 16, 8, 0, 0xFF000000u);
+    EXPECT_EQ(argb[0], 0xFF000000u);
+    EXPECT_EQ(argb[1], 0xFFFF8204u);
+    std::array<uint32_t, 256> rgba_bytes = vga::packed(dac, 0, 8, 16, 0);  // a canvas's order
+    EXPECT_EQ(rgba_bytes[1], 0x000482FFu);
 }
 
 }  // namespace

@@ -131,8 +131,8 @@ TEST(Redraw, ChangesRedrawnAndSentEqualAWholeRedrawAtEverySize)
         SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
         Frames frames((unsigned)(size.w * 7 + size.h));
         redraw::Picture incremental, whole;
-        present::Shown shown;
-        std::vector<present::Run> runs;
+        display::Shown shown;
+        std::vector<display::Run> runs;
         incremental.resize(size);
         whole.resize(size);
         incremental.set_colours(colour);
@@ -141,7 +141,7 @@ TEST(Redraw, ChangesRedrawnAndSentEqualAWholeRedrawAtEverySize)
 
         vga::Palette dac{};
         const vga::Display display{0x13, true, frames.frame(), &dac};
-        ASSERT_EQ(shown.update(display, runs), present::Draw::Whole);
+        ASSERT_EQ(shown.update(display, runs), display::Draw::Whole);
         incremental.draw_all(frames.frame(), drawn.target());
         sent.px = drawn.px;
         std::vector<Rect> rects;

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "display/driver.h"
+#include "display/display.h"
 
 namespace {
 
 // A sink that writes down every call, on a clock the test sets.
-struct Recorder : present::Sink {
+struct Recorder : display::Sink {
     int64_t clock = 0;
     std::vector<std::string> calls;
-    std::vector<keys::Key> keys;
+    std::vector<keys::Press> presses;
+    bool ended = false;  // once the presses are taken, the person ends the run
 
     int64_t now() override { return clock; }
     void wait_until(int64_t deadline) override
@@ -22,7 +23,7 @@ struct Recorder : present::Sink {
         if (deadline > clock)
             clock = deadline;
     }
-    void draw(const vga::Display &, const std::vector<present::Run> &runs, bool whole,
+    void draw(const vga::Display &, const std::vector<display::Run> &runs, bool whole,
               int64_t tick) override
     {
         calls.push_back(std::string(whole ? "whole" : "runs ") +
@@ -30,16 +31,15 @@ struct Recorder : present::Sink {
     }
     void black() override { calls.push_back("black"); }
     void mode_changed(bool graphics) override { calls.push_back(graphics ? "graphics" : "text"); }
-    bool poll_key(keys::Key &key) override
+    display::Polled poll_key(keys::Press &press) override
     {
-        if (keys.empty())
-            return false;
-        key = keys.front();
-        keys.erase(keys.begin());
-        return true;
+        if (presses.empty())
+            return ended ? display::Polled::EndRun : display::Polled::Nothing;
+        press = presses.front();
+        presses.erase(presses.begin());
+        return display::Polled::Press;
     }
     void toggle_full_screen() override { calls.push_back("full screen"); }
-    void say(const std::string &) override {}
 };
 
 struct Screen {
@@ -52,7 +52,7 @@ struct Screen {
 
 // One retrace wait of the intro: the poll that finds the last retrace over, then the one that
 // finds the next beginning.
-void retrace(present::Driver &driver, const Screen &s)
+void retrace(display::Driver &driver, const Screen &s)
 {
     driver.status_port(s.display());
     driver.status_port(s.display());
@@ -61,7 +61,7 @@ void retrace(present::Driver &driver, const Screen &s)
 TEST(PresentDriver, TellsTheSinkWhatAModeSetRefreshAndEachRetraceShow)
 {
     Recorder sink;
-    present::Driver driver(sink);
+    display::Driver driver(sink);
     Screen s;
     driver.video_changed(s.display());  // mode 13h: the sink is told, and the picture drawn
     s.refresh = false;
@@ -97,9 +97,10 @@ TEST(PresentDriver, TellsTheSinkWhatAModeSetRefreshAndEachRetraceShow)
 
 struct KeyCase {
     const char *name;
-    std::vector<keys::Key> presses;
-    bool waiting;  // a key reached the intro
-    int toggles;   // full screen toggled
+    std::vector<keys::Press> presses;
+    bool waiting;        // a key reached the intro
+    int toggles;         // full screen toggled
+    bool ended = false;  // after the presses, the person ended the run another way
 };
 
 class DriverKeys : public testing::TestWithParam<KeyCase> {};
@@ -108,8 +109,9 @@ TEST_P(DriverKeys, ReachTheIntroAsThePcKeyboardDelivers)
 {
     const KeyCase &c = GetParam();
     Recorder sink;
-    sink.keys = c.presses;
-    present::Driver driver(sink);
+    sink.presses = c.presses;
+    sink.ended = c.ended;
+    display::Driver driver(sink);
     EXPECT_EQ(driver.key_waiting(), c.waiting);
     EXPECT_EQ(driver.key_waiting(), c.waiting) << "a key stays waiting: nothing reads it";
     int toggles = 0;
@@ -122,25 +124,26 @@ const uint16_t A = 0x04, ENTER = 0x28, KEYPAD_ENTER = 0x58, LEFT_SHIFT = 0xE1, C
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, DriverKeys,
-    testing::Values(KeyCase{"none", {}, false, 0},
-                    KeyCase{"letter", {{A, false, false, false}}, true, 0},
-                    KeyCase{"shift alone", {{LEFT_SHIFT, false, false, false}}, false, 0},
-                    KeyCase{"caps lock", {{CAPS_LOCK, false, false, false}}, false, 0},
-                    KeyCase{"held from before the run", {{ENTER, false, true, false}}, false, 0},
-                    KeyCase{"text from an input method", {{0, false, false, true}}, true, 0},
-                    KeyCase{"text repeating", {{0, false, true, true}}, false, 0},
-                    KeyCase{"alt+enter", {{ENTER, true, false, false}}, false, 1},
-                    KeyCase{"alt+keypad enter, held",
-                            {{KEYPAD_ENTER, true, false, false}, {KEYPAD_ENTER, true, true, false}},
-                            false,
-                            1},
-                    KeyCase{"shift, then alt+enter, then a letter",
-                            {{LEFT_SHIFT, false, false, false},
-                             {ENTER, true, false, false},
-                             {A, false, false, false}},
-                            true,
-                            1},
-                    KeyCase{"window closed", {{keys::END_RUN, false, false, false}}, true, 0}),
+    testing::Values(
+        KeyCase{"none", {}, false, 0}, KeyCase{"letter", {{A, false, false, false}}, true, 0},
+        KeyCase{"shift alone", {{LEFT_SHIFT, false, false, false}}, false, 0},
+        KeyCase{"caps lock", {{CAPS_LOCK, false, false, false}}, false, 0},
+        KeyCase{"held from before the run", {{ENTER, false, true, false}}, false, 0},
+        KeyCase{"text from an input method", {{0, false, false, true}}, true, 0},
+        KeyCase{"text repeating", {{0, false, true, true}}, false, 0},
+        KeyCase{"alt+enter", {{ENTER, true, false, false}}, false, 1},
+        KeyCase{"alt+keypad enter, held",
+                {{KEYPAD_ENTER, true, false, false}, {KEYPAD_ENTER, true, true, false}},
+                false,
+                1},
+        KeyCase{"shift, then alt+enter, then a letter",
+                {{LEFT_SHIFT, false, false, false},
+                 {ENTER, true, false, false},
+                 {A, false, false, false}},
+                true,
+                1},
+        KeyCase{"window closed", {}, true, 0, true},
+        KeyCase{"held key, then the window closed", {{ENTER, false, true, false}}, true, 0, true}),
     [](const testing::TestParamInfo<KeyCase> &info) {
         std::string s;
         for (const char *p = info.param.name; *p; p++)
@@ -165,7 +168,8 @@ TEST(KeyTable, BrowserCodesNameTheUsagesOfTheKeysThatReachTheIntro)
     for (const auto &r : rows) {
         EXPECT_EQ(keys::usage_of(r.code), r.usage) << r.code;
         if (r.usage) {
-            EXPECT_EQ(keys::classify({r.usage, false, false, false}), keys::Press::Key) << r.code;
+            EXPECT_EQ(keys::judge({r.usage, false, false, false}), keys::Verdict::ToIntro)
+                << r.code;
         }
     }
 }

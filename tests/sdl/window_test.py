@@ -11,6 +11,7 @@ import argparse
 import array
 import ctypes
 import os
+import pty
 import re
 import shutil
 import signal
@@ -820,24 +821,43 @@ def check_no_resource(args):
                 proc.kill()
                 proc.wait()
 
+        # Typed at a terminal, with both output streams thrown away, someone saw the command: no
+        # box, and the run ends at once.
+        typist, terminal = pty.openpty()
+        try:
+            proc = session.start([program], cwd=d, env=session.env(), stdin=terminal,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                status = proc.wait(timeout=PATIENCE)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                raise Failure("typed at a terminal: still running after %d s, on a message box"
+                              % PATIENCE)
+            check(status == 1, "typed at a terminal: exit status %d, not 1" % status)
+        finally:
+            os.close(typist)
+            os.close(terminal)
+
 
 def check_answers(args):
-    # --help, --version and a usage error answer where they were asked: with either standard
-    # stream reaching a file or a pipe they end at once, never waiting on a message box. Only with
-    # both on the null device or closed (a launcher's streams) does the answer come in a box.
+    # --help, --version and a usage error answer on the command line that asked for them, and end
+    # at once: never in a message box, even with both streams on the null device or closed.
     with xserver.Session() as session, tempfile.TemporaryDirectory(prefix="valdorin-answers-") as d:
         version = "valdorin " + subprocess.run([args.valdorin, "--version"], capture_output=True,
                                                text=True).stdout.split()[1] + "\n"
-        cases = (  # what, how the shell starts it, status, the start of what it prints, a box
-            ("--version, stderr to the null device", '"$0" --version 2>/dev/null', 0, version, False),
-            ("--version, stderr closed", '"$0" --version 2>&-', 0, version, False),
-            ("--help, stderr to the null device", '"$0" --help 2>/dev/null', 0, "usage: ", False),
-            ("a bad option, stderr to the null device", '"$0" --bogus 2>/dev/null', 2, "", False),
-            ("a bad option, stdout closed", '"$0" --bogus >&-', 2, "", False),
-            ("--version, both to the null device", '"$0" --version >/dev/null 2>&1', 0, "", True),
-            ("a bad option, both closed", '"$0" --bogus >&- 2>&-', 2, "", True),
+        cases = (  # what, how the shell starts it, status, the start of what it prints
+            ("--version, stderr to the null device", '"$0" --version 2>/dev/null', 0, version),
+            ("--version, stderr closed", '"$0" --version 2>&-', 0, version),
+            ("--help, stderr to the null device", '"$0" --help 2>/dev/null', 0, "usage: "),
+            ("a bad option, stderr to the null device", '"$0" --bogus 2>/dev/null', 2, ""),
+            ("a bad option, stdout closed", '"$0" --bogus >&-', 2, ""),
+            ("--version, both to the null device", '"$0" --version >/dev/null 2>&1', 0, ""),
+            ("--help, both closed", '"$0" --help >&- 2>&-', 1, ""),
+            ("a bad option, both to the null device", '"$0" --bogus >/dev/null 2>&1', 2, ""),
+            ("a bad option, both closed", '"$0" --bogus >&- 2>&-', 2, ""),
         )
-        for what, shell, want_status, want_out, want_box in cases:
+        for what, shell, want_status, want_out in cases:
             # Where the shell does not send them elsewhere, the streams go to files.
             out = open(os.path.join(d, "out"), "w+")
             err = open(os.path.join(d, "err"), "w+")
@@ -845,14 +865,6 @@ def check_answers(args):
                                  env=session.env(), stdin=subprocess.DEVNULL, stdout=out,
                                  stderr=err)
             try:
-                if want_box:
-                    def message_box():
-                        tree = session.run(["xwininfo", "-root", "-tree"])
-                        return [line.split()[0] for line in tree.splitlines()
-                                if '"VALDORIN":' in line] or proc.poll() is not None
-                    box = xserver.wait_for(message_box, PATIENCE)
-                    check(box and box is not True, "%s: no message box" % what)
-                    press(session, box[0], "Return")
                 try:
                     status = proc.wait(timeout=PATIENCE)
                 except subprocess.TimeoutExpired:

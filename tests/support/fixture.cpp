@@ -14,7 +14,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "host/loader.h"
+#include "machine/loader.h"
 
 namespace testing_support {
 
@@ -182,7 +182,7 @@ IntroRun::IntroRun(const std::vector<uint8_t> *resource, long key_after, uint32_
         display.on_key_poll = [this] {
             frames.emplace_back(machine.frame(), machine.frame() + vga::FRAME_BYTES);
         };
-    status = host::run_intro(machine);
+    status = machine::run_intro(machine);
 }
 
 }  // namespace testing_support

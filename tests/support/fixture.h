@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/machine.h"
+#include "machine/machine.h"
 #include "watched.h"
 
 // What the line about a VALDORIN.EXE found nowhere ends with: in a distribution's build, the
@@ -89,11 +89,12 @@ struct IntroRun {
     static const long NO_KEY = headless::Headless::NEVER;
 
     explicit IntroRun(const std::vector<uint8_t> *resource, long key_after = 0,
-                      uint32_t free_bytes = host::Machine::DEFAULT_FREE, bool keep_frames = false);
+                      uint32_t free_bytes = machine::Machine::DEFAULT_FREE,
+                      bool keep_frames = false);
 
     ScratchDir dir;
     Watched display;
-    host::Machine machine;
+    machine::Machine machine;
     std::vector<std::vector<uint8_t>> frames;
     int status;
 };

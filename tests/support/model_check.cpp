@@ -5,11 +5,11 @@
 
 namespace testing_support {
 
-std::string ModelCheck::poll(const host::Machine &machine)
+std::string ModelCheck::poll(const machine::Machine &machine)
 {
     long n = polls++;
     if (n == 0) {
-        const std::array<host::Rgb, 256> &dac = machine.video().dac;
+        const std::array<machine::Rgb, 256> &dac = machine.video().dac;
         for (int i = 0; i < 256; i++)
             for (int c = 0; c < 3; c++)
                 if (dac[i][c] != model.palette[i][c])

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/machine.h"
+#include "machine/machine.h"
 #include "model.h"
 
 namespace testing_support {
@@ -20,7 +20,7 @@ public:
     explicit ModelCheck(const std::vector<uint8_t> &file) : model(file) {}
 
     // What differs first from the model at this poll, or an empty string when nothing does.
-    std::string poll(const host::Machine &machine);
+    std::string poll(const machine::Machine &machine);
 
     IntroModel model;
     long polls = 0;  // polls seen so far

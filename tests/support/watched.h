@@ -16,11 +16,11 @@ struct Watched : headless::Headless {
     std::function<void()> on_key_poll;
     std::function<void(bool graphics)> on_mode_changed;
 
-    bool poll_key(keys::Key &key) override
+    display::Polled poll_key(keys::Press &press) override
     {
         if (on_key_poll)
             on_key_poll();
-        return Headless::poll_key(key);
+        return Headless::poll_key(press);
     }
     void mode_changed(bool graphics) override
     {

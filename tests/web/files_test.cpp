@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "os/files.h"
-#include "web/resource.h"
+#include "web/page_file.h"
 
 // The build's file, as the test has it: ten bytes, 10 to 19.
-const uint8_t resource::BUILTIN[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-const size_t resource::BUILTIN_SIZE = sizeof resource::BUILTIN;
+const uint8_t page_file::BUILTIN[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+const size_t page_file::BUILTIN_SIZE = sizeof page_file::BUILTIN;
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST(PageFile, ReadsAndSeeksTheBuiltInFile)
 
 TEST(PageFile, ReplacedBytesAndIndependentReaders)
 {
-    std::vector<uint8_t> saved = resource::bytes();
-    resource::bytes() = {1, 2, 3, 4};
+    std::vector<uint8_t> saved = page_file::bytes();
+    page_file::bytes() = {1, 2, 3, 4};
     FILE *a = os::open_regular_file("VALDORIN.EXE"), *b = os::open_regular_file("VALDORIN.EXE");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(read_all(a, 2), (std::vector<uint8_t>{1, 2}));
@@ -70,13 +70,13 @@ TEST(PageFile, ReplacedBytesAndIndependentReaders)
     fclose(a);
     fclose(b);
 
-    resource::bytes().clear();  // an empty file opens, as on a disk, and reads nothing
+    page_file::bytes().clear();  // an empty file opens, as on a disk, and reads nothing
     FILE *e = os::open_regular_file("VALDORIN.EXE");
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(read_all(e).empty());
     EXPECT_TRUE(feof(e));
     fclose(e);
-    resource::bytes() = saved;
+    page_file::bytes() = saved;
 }
 
 }  // namespace

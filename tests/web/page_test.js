@@ -315,9 +315,8 @@ async function checkPacing(args) {
 
 // Keys as puppeteer names them: modifiers and lock keys alone never end the run; a character, an
 // extended key or a tap does, and the text screen shows nothing printed.
-const IGNORED = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'AltGraph',
-                 'F11'];
-const ENDING = ['a', ' ', 'Escape', 'Enter', 'ArrowUp', 'F1', 'NumpadEnter', 'Numpad5',
+const IGNORED = ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'AltGraph'];
+const ENDING = ['a', ' ', 'Escape', 'Enter', 'ArrowUp', 'F1', 'F11', 'NumpadEnter', 'Numpad5',
                 'Control+c', 'Shift+A', 'tap'];
 
 // Presses `key`; false when the browser's driver has no way to send it (WebDriver BiDi knows no
@@ -383,8 +382,8 @@ async function checkKeys(args) {
                 unsent.push(key);
         await waitForMoreFrames(page, 5, 'five frames after the keys that end nothing');
         const s = await state(page);
-        check(s.state === 'running' && s.runs === 1, 'a modifier, a lock key, F11, a double ' +
-              'click or Alt+Enter ended the run');
+        check(s.state === 'running' && s.runs === 1, 'a modifier, a lock key, a double click ' +
+              'or Alt+Enter ended the run');
 
         let run = 1;
         for (const key of ENDING) {
@@ -823,16 +822,16 @@ async function checkPhone(args) {
 }
 
 // Browser zoom (Ctrl+Plus): the viewport keeps its device pixels, each CSS pixel covers more of
-// them. The text screen's letters grow with each step, to twice their size at 200 %, and its
-// lines stay within the viewport.
+// them. The text screen's letters grow with each of the browser's steps, to twice their size at
+// 200 %, and its lines stay within the viewport, which never scrolls.
 async function checkZoom(args) {
-    const W = 1600, H = 1200;
+    const W = 1280, H = 800;
     await withPage(args, async (page) => {
         await waitForFrames(page, 1, 5);
         await page.keyboard.press('x');
         await textScreen(page);
         const sizes = [];
-        for (const zoom of [1, 1.25, 1.5, 2, 3]) {
+        for (const zoom of [1, 1.25, 1.5, 2, 2.5, 3]) {
             const w = Math.round(W / zoom), h = Math.round(H / zoom);
             await page.setViewport({width: w, height: h, deviceScaleFactor: zoom});
             await waitUntil(page, ([w, k]) => window.innerWidth === w &&
@@ -840,20 +839,25 @@ async function checkZoom(args) {
             await sleep(100);
             const text = await page.evaluate(() => {
                 const t = document.getElementById('text'), r = t.getBoundingClientRect();
+                const page = document.documentElement;
                 return {font: parseFloat(getComputedStyle(t).fontSize), right: r.right,
-                        scroll: t.scrollWidth, width: t.clientWidth};
+                        scroll: t.scrollWidth, width: t.clientWidth, down: t.scrollHeight,
+                        height: t.clientHeight, pageDown: page.scrollHeight,
+                        pageHeight: page.clientHeight};
             });
             const device = text.font * zoom;
             check(text.right <= w + 0.5 && text.scroll <= text.width + 1,
                   `at ${zoom * 100} % the text screen leaves the viewport: ` +
                   JSON.stringify(text));
+            check(text.down <= text.height + 1 && text.pageDown <= text.pageHeight + 1,
+                  `at ${zoom * 100} % the text screen scrolls: ` + JSON.stringify(text));
             sizes.push(device);
             await keepShot(page, args, `zoom-${zoom * 100}`);
         }
         for (let i = 1; i < sizes.length; i++)
             check(sizes[i] > sizes[i - 1] * 1.1, 'the letters do not grow with the zoom: ' +
                   sizes.map((v) => v.toFixed(1)).join(', ') + ' device pixels');
-        check(sizes[3] >= sizes[0] * 1.99, 'at 200 % the letters are not twice their size: ' +
+        check(sizes[3] >= sizes[0] * 1.99 && sizes[3] <= sizes[0] * 2.01, 'at 200 % the letters are not twice their size: ' +
               sizes.map((v) => v.toFixed(1)).join(', ') + ' device pixels');
     });
 }

@@ -1,16 +1,16 @@
-// resource.h - the page's one file, VALDORIN.EXE, held in memory: the file built into the page,
+// page_file.h - the page's one file, VALDORIN.EXE, held in memory: the file built into the page,
 // or the one the person dropped onto it.
-#ifndef WEB_RESOURCE_H
-#define WEB_RESOURCE_H
+#ifndef WEB_PAGE_FILE_H
+#define WEB_PAGE_FILE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
 
-namespace resource {
+namespace page_file {
 
-// The name the file answers to (any other name is a missing file) is host::RESOURCE_NAME.
+// The name the file answers to (any other name is a missing file) is layout::RESOURCE_NAME (resources/layout.h).
 
 // Its bytes: the built-in file until replaced. A run reads them through os::open_regular_file.
 std::vector<uint8_t> &bytes();
@@ -20,6 +20,6 @@ std::vector<uint8_t> &bytes();
 extern const uint8_t BUILTIN[];
 extern const size_t BUILTIN_SIZE;
 
-}  // namespace resource
+}  // namespace page_file
 
 #endif

@@ -4,8 +4,8 @@
 // From one frame of the intro to the next only the stars move, a few hundred small spots of a
 // large picture; converting the whole picture each time would cost more than encoding it. The
 // picture is cut into small tiles, and each changed tile is converted on its own.
-#ifndef TOOLS_CAPTURE_YUV_TILES_H
-#define TOOLS_CAPTURE_YUV_TILES_H
+#ifndef CAPTURE_YUV_TILES_H
+#define CAPTURE_YUV_TILES_H
 
 #include <stdint.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../display/geometry.h"
+#include "../display/geometry.h"
 
 struct AVFrame;
 struct SwsContext;

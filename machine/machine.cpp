@@ -7,7 +7,7 @@
 #include "../pc/pc.h"
 #include "state.h"
 
-namespace host {
+namespace machine {
 
 static State *running;  // the machine pc.h calls reach; set by Machine::run
 
@@ -16,11 +16,11 @@ State &state()
     return *running;
 }
 
-Machine::Machine(present::Sink &sink, uint32_t free_bytes) : s_(new State(sink))
+Machine::Machine(display::Sink &sink, uint32_t free_bytes) : s_(new State(sink))
 {
     uint32_t paras = (free_bytes > MAX_FREE ? MAX_FREE : free_bytes) / 16;
-    s_->arena_start = (uint16_t)(0xA000 - paras);
-    s_->set_mode(3);
+    s_->arena_start = (uint16_t)(CONVENTIONAL_END - paras);
+    s_->set_mode(vga::TEXT_MODE);
     s_->log.clear();
     const char prompt[] = "C:\\VALDORIN>";
     for (size_t i = 0; i < sizeof prompt - 1; i++)
@@ -127,18 +127,18 @@ void State::end_process()
     blocks.clear();
 }
 
-}  // namespace host
+}  // namespace machine
 
 namespace pc {
 
 int kbhit()
 {
-    return host::state().driver.key_waiting() ? 1 : 0;
+    return machine::state().driver.key_waiting() ? 1 : 0;
 }
 
 void printf(const char *format)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     m.output += format;
     if (m.echo) {
         std::fputs(format, m.echo);
@@ -148,7 +148,7 @@ void printf(const char *format)
 
 void exit(int status)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     m.log.push_back("exit " + std::to_string(status));
     m.exit_status = status;
     m.end_process();

@@ -5,10 +5,10 @@
 // at A000:0000, text memory at B800:0000, the free conventional memory that farmalloc hands out
 // below A000h), the VGA's mode, refresh switch and 256 colour registers,
 // DOS file handles over the host's file system, standard output and the exit status. Its display
-// and keyboard are run by the presentation driver (display/driver.h) on a platform's sink, which
+// and keyboard are run by the presentation driver (display/display.h) on a platform's sink, which
 // is handed what the display shows and never reads the machine itself.
-#ifndef HOST_MACHINE_H
-#define HOST_MACHINE_H
+#ifndef MACHINE_MACHINE_H
+#define MACHINE_MACHINE_H
 
 #include <stdint.h>
 
@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "../display/driver.h"
+#include "../display/display.h"
 #include "../display/vga.h"
 
-namespace host {
+namespace machine {
 
 typedef vga::Rgb Rgb;  // 6-bit levels, as a colour register holds them
 typedef vga::Display Display;
 
 struct Video {
-    uint8_t mode = 3;     // BIOS video mode
-    bool refresh = true;  // false between "refresh off" and "refresh on"
+    uint8_t mode = vga::TEXT_MODE;  // BIOS video mode
+    bool refresh = true;            // false between "refresh off" and "refresh on"
     std::array<Rgb, 256> dac{};
     uint8_t dac_index = 0;  // the register the next data byte goes to
     uint8_t dac_step = 0;   // 0, 1, 2: red, green or blue comes next
@@ -40,15 +40,17 @@ struct State;
 class Machine {
 public:
     static const uint32_t MEMORY = 0x100000;
-    static const uint32_t FRAME_BUFFER = 0xA0000;  // linear address of A000:0000
-    static const uint32_t TEXT_BUFFER = 0xB8000;   // linear address of B800:0000
+    static const uint32_t FRAME_BUFFER = vga::FRAME_ADDRESS;
+    static const uint32_t TEXT_BUFFER = 0xB8000;  // linear address of B800:0000
+    // Conventional memory ends, in paragraphs, where display memory begins.
+    static const uint16_t CONVENTIONAL_END = vga::SEGMENT;
     static const uint32_t DEFAULT_FREE = 600 * 1024;
-    static const uint32_t MAX_FREE = (0xA000 - 0x0070) * 16;
+    static const uint32_t MAX_FREE = (CONVENTIONAL_END - 0x0070) * 16;
 
     // A PC in 80 x 25 text mode with a DOS prompt on the screen and `free_bytes` of conventional
     // memory free (rounded down to whole paragraphs, at most MAX_FREE), its display and keyboard
     // on `sink`.
-    Machine(present::Sink &sink, uint32_t free_bytes = DEFAULT_FREE);
+    Machine(display::Sink &sink, uint32_t free_bytes = DEFAULT_FREE);
     ~Machine();
     Machine(const Machine &) = delete;
     Machine &operator=(const Machine &) = delete;
@@ -98,6 +100,6 @@ private:
 // The adapter's default colours, as every mode set loads them.
 const std::array<Rgb, 256> &default_palette();
 
-}  // namespace host
+}  // namespace machine
 
 #endif

@@ -14,7 +14,7 @@ namespace pc {
 
 static int16_t open_failed(const char *path, int error)
 {
-    host::state().open_failure = std::string(path) + ": " + os::open_failure_text(error);
+    machine::state().open_failure = std::string(path) + ": " + os::open_failure_text(error);
     return -1;
 }
 
@@ -24,7 +24,7 @@ static const int16_t HANDLES = 20;           // a process's handle table, as DOS
 
 int16_t open(const char *path, uint16_t access)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     m.log.push_back(std::string("open ") + path);
     m.open_failure.clear();
     if ((access & ACCESS_MODE) != OPEN_READ_ONLY)
@@ -46,7 +46,7 @@ int16_t open(const char *path, uint16_t access)
 
 int32_t lseek(int16_t handle, int32_t offset, int whence)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     auto f = m.files.find(handle);
     if (f == m.files.end() || whence < 0 || whence > 2)
         return -1;
@@ -60,7 +60,7 @@ int32_t lseek(int16_t handle, int32_t offset, int whence)
 uint16_t _dos_read(int16_t handle, farptr buf, uint16_t count, uint16_t *nread)
 {
     static const uint16_t INVALID_HANDLE = 6, READ_FAULT = 30;
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     *nread = 0;
     auto f = m.files.find(handle);
     if (f == m.files.end())

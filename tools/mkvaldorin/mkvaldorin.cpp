@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "../display/vga.h"
-#include "../os/streams.h"
-#include "../tools/output_file.h"
-#include "../tools/png/indexed_png.h"
-#include "../tools/whole_file.h"
-#include "layout.h"
+#include "../../display/vga.h"
+#include "../../os/streams.h"
+#include "../../resources/layout.h"
+#include "../output_file.h"
+#include "../png/indexed_png.h"
+#include "../whole_file.h"
 #include "version.h"
 
 namespace {
@@ -147,16 +147,15 @@ int main(int argc, char **argv)
 {
     os::keep_std_streams_open();
     static const char USAGE[] = "usage: mkvaldorin PROGRAM LOGO.png PANEL.png OUT";
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("%s\nWrites OUT, the resource file VALDORIN.EXE: the DOS program image PROGRAM "
-                    "with\nthe title pictures LOGO.png and PANEL.png behind it.\n",
-                    USAGE);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("mkvaldorin" VALDORIN_VERSION_TEXT, stdout);
-        return 0;
-    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return os::answer("mkvaldorin", std::string(USAGE) +
+                                            "\nWrites OUT, the resource file VALDORIN.EXE: the DOS "
+                                            "program image PROGRAM with\nthe title pictures "
+                                            "LOGO.png and PANEL.png behind it.\n")
+                   ? 0
+                   : 1;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return os::answer("mkvaldorin", "mkvaldorin" VALDORIN_VERSION_TEXT) ? 0 : 1;
     if (argc != 5) {
         std::fprintf(stderr, "mkvaldorin: takes four arguments; %s\n", USAGE);
         return 2;

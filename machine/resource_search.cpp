@@ -1,6 +1,6 @@
-// resource.cpp - the search for VALDORIN.EXE: the current folder, beside the program, then the
+// resource_search.cpp - the search for VALDORIN.EXE: the current folder, beside the program, then the
 // installed data folder relative to the program.
-#include "resource.h"
+#include "resource_search.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "../os/files.h"
 #include "../os/program_path.h"
 
-namespace host {
+namespace machine {
 
 // Where the installed layout (games/ and share/games/valdorin/ under one prefix) keeps the data,
 // from the programs' folder.
@@ -16,11 +16,11 @@ static const char INSTALLED_DATA[] = "/../share/games/valdorin/";
 
 ResourceSearch find_resource()
 {
-    std::vector<std::string> places{RESOURCE_NAME};
+    std::vector<std::string> places{layout::RESOURCE_NAME};
     std::string folder = os::program_folder();
     if (!folder.empty()) {
-        places.push_back(folder + "/" + RESOURCE_NAME);
-        places.push_back(folder + INSTALLED_DATA + RESOURCE_NAME);
+        places.push_back(folder + "/" + layout::RESOURCE_NAME);
+        places.push_back(folder + INSTALLED_DATA + layout::RESOURCE_NAME);
     }
     ResourceSearch found;
     for (const std::string &place : places) {
@@ -38,14 +38,14 @@ ResourceSearch find_resource()
 void use_resource(Machine &m, const ResourceSearch &found)
 {
     if (!found.path.empty())
-        m.map_file(RESOURCE_NAME, found.path);
+        m.map_file(layout::RESOURCE_NAME, found.path);
 }
 
 std::string resource_failure(const Machine &m, const ResourceSearch &found)
 {
     if (m.open_failure().empty() || !found.path.empty())
         return m.open_failure();  // it opened, or it was found and then failed after all
-    std::string line = std::string("no ") + RESOURCE_NAME + " found: ";
+    std::string line = std::string("no ") + layout::RESOURCE_NAME + " found: ";
     for (size_t i = 0; i < found.looked.size(); i++)
         line += (i ? "; " : "") + found.looked[i];
 #ifdef VALDORIN_DATA_PACKAGE
@@ -55,4 +55,4 @@ std::string resource_failure(const Machine &m, const ResourceSearch &found)
     return line;
 }
 
-}  // namespace host
+}  // namespace machine

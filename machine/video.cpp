@@ -6,7 +6,7 @@
 #include "../pc/pc.h"
 #include "state.h"
 
-namespace host {
+namespace machine {
 
 // The VGA's default 256 colours: the 16 CGA colours, a 16-step grey scale, then nine runs of 24
 // hues (three intensities, each at three saturations) around the colour wheel, and 8 black.
@@ -78,20 +78,21 @@ void State::set_mode(uint8_t mode)
     log.push_back("mode " + hex2(video.mode));
 }
 
-}  // namespace host
+}  // namespace machine
 
 namespace pc {
 
 void int10(uint16_t ax, uint16_t bx)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
-    if (ah == 0x00) {
+    if (ah == vga::SET_MODE) {
         m.set_mode(al);
         m.driver.video_changed(m.display());
-    } else if (ah == 0x12 && (bx & 0xFF) == 0x36 && al <= 1) {
-        m.video.refresh = al == 0;
-        m.log.push_back(al == 0 ? "refresh on" : "refresh off");
+    } else if (ah == vga::ALTERNATE_SELECT && (bx & 0xFF) == vga::REFRESH_CONTROL &&
+               (al == vga::REFRESH_ON || al == vga::REFRESH_OFF)) {
+        m.video.refresh = al == vga::REFRESH_ON;
+        m.log.push_back(m.video.refresh ? "refresh on" : "refresh off");
         m.driver.video_changed(m.display());
     }
     // Any other function is one this adapter does not support: nothing happens, as on a BIOS
@@ -100,11 +101,11 @@ void int10(uint16_t ax, uint16_t bx)
 
 uint8_t inportb(uint16_t port)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     switch (port) {
-    case 0x3DA:
+    case vga::STATUS_PORT:
         return m.driver.status_port(m.display());
-    case 0x3C8:
+    case vga::DAC_WRITE_INDEX:
         return m.video.dac_index;
     default:
         return 0xFF;  // nothing answers
@@ -113,11 +114,11 @@ uint8_t inportb(uint16_t port)
 
 void outportb(uint16_t port, uint8_t value)
 {
-    host::Video &v = host::state().video;
-    if (port == 0x3C8) {
+    machine::Video &v = machine::state().video;
+    if (port == vga::DAC_WRITE_INDEX) {
         v.dac_index = value;
         v.dac_step = 0;
-    } else if (port == 0x3C9) {
+    } else if (port == vga::DAC_DATA) {
         v.dac[v.dac_index][v.dac_step] = value & 0x3F;
         if (++v.dac_step == 3) {
             v.dac_step = 0;
@@ -133,7 +134,7 @@ void normvideo()
 
 void textmode(int mode)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     if (m.video.mode != mode) {
         m.set_mode((uint8_t)mode);
         m.driver.video_changed(m.display());

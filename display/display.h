@@ -1,4 +1,4 @@
-// driver.h - the presentation every build of the stand-in PC runs, and the sink a platform
+// display.h - the presentation every build of the stand-in PC runs, and the sink a platform
 // implements for it.
 //
 // The stand-in PC hands the driver the three things the intro asks of its display and keyboard:
@@ -8,29 +8,42 @@
 //   status port polled -> Retrace::poll(sink.now())
 //                         a retrace begins, on time? -> Shown::update -> sink.draw / sink.black
 //                         then sink.wait_until(the tick's deadline)
-//   keyboard polled    -> sink.poll_key() until it has no more -> keys::classify
-//                         a key: standard input has one; Alt+Enter: sink.toggle_full_screen()
+//   keyboard polled    -> sink.poll_key() until it has no more -> keys::judge each press
+//                         a key: standard input has one; Alt+Enter: sink.toggle_full_screen();
+//                         the run ended another way: standard input has a key too
 //   mode set           -> sink.mode_changed(graphics); in mode 13h the picture is drawn whole
 //
-// A platform is a Sink and nothing else; how a frame reaches its screen, how it sleeps and where
-// its keys come from are its own. The headless sink (headless/) is the smallest one.
-#ifndef DISPLAY_DRIVER_H
-#define DISPLAY_DRIVER_H
+// A Sink is what the driver calls and nothing more; how a frame reaches its screen, how it sleeps,
+// where its keys come from and how it tells its person anything are the platform's own. The
+// headless platform (headless/) is the smallest whole one.
+#ifndef DISPLAY_DISPLAY_H
+#define DISPLAY_DISPLAY_H
 
 #include <stdint.h>
 
-#include <string>
 #include <vector>
 
 #include "keys.h"
 #include "present.h"
 #include "vga.h"
 
-namespace present {
+namespace display {
+
+// What a sink's keyboard has next.
+enum class Polled {
+    Nothing,  // no press since the last poll
+    Press,    // a key press, to be judged
+    EndRun,   // the person ended the run another way (closed the window, Ctrl+C in the terminal,
+              // the display went, a tap or a dropped file in the page): as a key does
+};
 
 class Sink {
 public:
+    // `wants_changes`: false for a sink that takes every frame whole, whatever changed: the driver
+    // then spares itself finding the changes, and every draw is `whole`.
+    explicit Sink(bool wants_changes = true) : wants_changes(wants_changes) {}
     virtual ~Sink() = default;
+    const bool wants_changes;
 
     // The sink's clock, in nanoseconds from any start.
     virtual int64_t now() = 0;
@@ -48,16 +61,11 @@ public:
     // A mode was set: mode 13h (`graphics`; a whole draw follows) or a text mode, which shows
     // nothing the driver draws.
     virtual void mode_changed(bool graphics) { (void)graphics; }
-    // False for a sink that takes every frame whole, whatever changed: the driver then spares
-    // itself finding the changes, and every draw is `whole`.
-    virtual bool wants_changes() const { return true; }
 
-    // The next key press since the last call, false when none is waiting.
-    virtual bool poll_key(keys::Key &key) = 0;
+    // What came since the last call, in order: a press (into `press`), the run's end, or nothing.
+    virtual Polled poll_key(keys::Press &press) = 0;
+    // Alt+Enter: between a window and full screen.
     virtual void toggle_full_screen() {}
-
-    // A message for the person running the intro, one or more whole lines: where a person sees it.
-    virtual void say(const std::string &text) = 0;
 };
 
 // Runs one stand-in PC's display and keyboard on a sink.
@@ -65,7 +73,7 @@ class Driver {
 public:
     explicit Driver(Sink &sink) : sink_(sink) {}
 
-    // Port 3DAh, polled by the retrace wait: vga::IN_RETRACE while a retrace is on.
+    // The status port, polled by the retrace wait: vga::IN_RETRACE while a retrace is on.
     uint8_t status_port(const vga::Display &display);
     // Standard input's status: true once a key that reaches the intro has been pressed.
     bool key_waiting();
@@ -83,6 +91,6 @@ private:
     bool key_ = false;
 };
 
-}  // namespace present
+}  // namespace display
 
 #endif

@@ -1,6 +1,6 @@
 // progress.h - one line on a terminal's standard error saying how far a long capture has got.
-#ifndef TOOLS_CAPTURE_PROGRESS_H
-#define TOOLS_CAPTURE_PROGRESS_H
+#ifndef CAPTURE_PROGRESS_H
+#define CAPTURE_PROGRESS_H
 
 #include <chrono>
 

@@ -4,7 +4,6 @@
 // A named output is written whole or not at all (see output_file.h); a FIFO or a device is written
 // directly, and "-" is standard output. The intro's messages go to standard output as it prints
 // them, or to standard error when standard output carries the frames or the picture.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -19,17 +18,18 @@
 #include <utility>
 #include <vector>
 
-#include "../../display/vga.h"
-#include "../../headless/headless.h"
-#include "../../host/loader.h"
-#include "../../host/resource.h"
-#include "../../os/streams.h"
-#include "../output_file.h"
-#include "../png/indexed_png.h"
+#include "../display/vga.h"
+#include "../headless/headless.h"
+#include "../machine/loader.h"
+#include "../machine/resource_search.h"
+#include "../os/streams.h"
+#include "../tools/output_file.h"
+#include "../tools/png/indexed_png.h"
 #include "progress.h"
 #include "version.h"
 #include "video.h"
 
+#define PROGRAM "valdorin-capture"
 static const char USAGE[] =
     "usage: valdorin-capture [--frames N | --seconds S] [--raw FILE|-] [--png FILE|-] "
     "[--video FILE [--fps R] [--size WxH]] [--free-memory BYTES]";
@@ -48,7 +48,8 @@ static const char HELP[] =
     "\n"
     "VALDORIN.EXE is looked for in the current folder, then beside the program, then in\n"
     "../share/games/valdorin/ from the program's folder. Exit status: the intro's own (0 after\n"
-    "a key, 1 when VALDORIN.EXE cannot be read), 2 for a bad option or an output that fails.\n";
+    "a key, 1 when VALDORIN.EXE cannot be read), 2 for a bad option or an output that fails\n"
+    "(this help too).\n";
 static const int TOOL_ERROR = 2;
 
 static const long MAX_FRAMES = 100000000L;
@@ -58,13 +59,13 @@ static const long MAX_SECONDS = 1400000L;
 struct Options {
     long frames = 640;
     std::string raw, png, video;
-    uint32_t free_memory = host::Machine::DEFAULT_FREE;
+    uint32_t free_memory = machine::Machine::DEFAULT_FREE;
     video::Settings settings;
 };
 
 // A line of the tool's own on standard error. File names may hold any byte but '/' and NUL: a
 // control character is shown escaped, so the message stays one line and says what the name holds.
-static void say(const std::string &line)
+static void tell(const std::string &line)
 {
     std::string shown;
     for (unsigned char c : line) {
@@ -77,12 +78,12 @@ static void say(const std::string &line)
         else
             shown += (char)c;
     }
-    std::fprintf(stderr, "valdorin-capture: %s\n", shown.c_str());
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, shown.c_str());
 }
 
 [[noreturn]] static void usage_error(const std::string &why)
 {
-    say(why + "; " + USAGE);
+    tell(why + "; " + USAGE);
     std::exit(TOOL_ERROR);
 }
 
@@ -126,14 +127,10 @@ static Options parse(int argc, char **argv)
     std::vector<std::string> given;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::printf("%s\n%s", USAGE, HELP);
-            std::exit(0);
-        }
-        if (a == "--version") {
-            std::fputs("valdorin-capture" VALDORIN_VERSION_TEXT, stdout);
-            std::exit(0);
-        }
+        if (a == "--help" || a == "-h")
+            std::exit(os::answer(PROGRAM, std::string(USAGE) + "\n" + HELP) ? 0 : TOOL_ERROR);
+        if (a == "--version")
+            std::exit(os::answer(PROGRAM, PROGRAM VALDORIN_VERSION_TEXT) ? 0 : TOOL_ERROR);
         if (a != "--frames" && a != "--seconds" && a != "--raw" && a != "--png" && a != "--video" &&
             a != "--fps" && a != "--size" && a != "--free-memory")
             usage_error("unknown option '" + a + "'");
@@ -169,7 +166,8 @@ static Options parse(int argc, char **argv)
             o.settings.size = parse_size(v);
             size_given = true;
         } else {
-            o.free_memory = (uint32_t)parse_number("--free-memory", v, 0, host::Machine::MAX_FREE);
+            o.free_memory =
+                (uint32_t)parse_number("--free-memory", v, 0, machine::Machine::MAX_FREE);
         }
     }
     if (frames_given && seconds >= 0)
@@ -223,11 +221,11 @@ static Identity identify(const std::string &name)
 // Outputs that cannot work are refused before anything is opened for writing: an output over the
 // resource file would replace the very file the intro reads (a device or FIFO by that name would
 // be written while it reads it), and one file cannot take two outputs.
-static void check_outputs(const Options &o, const host::ResourceSearch &found)
+static void check_outputs(const Options &o, const machine::ResourceSearch &found)
 {
     if (o.raw == "-" && o.png == "-")
         usage_error("--raw - and --png - cannot both go to standard output");
-    Identity resource = identify(found.path.empty() ? host::RESOURCE_NAME : found.path);
+    Identity resource = identify(found.path.empty() ? layout::RESOURCE_NAME : found.path);
     const std::pair<const char *, const std::string *> outputs[] = {
         {"--raw", &o.raw}, {"--png", &o.png}, {"--video", &o.video}};
     const size_t count = sizeof outputs / sizeof outputs[0];
@@ -238,8 +236,8 @@ static void check_outputs(const Options &o, const host::ResourceSearch &found)
         Identity id = identify(path);
         // A resource file that is missing cannot be clobbered; the intro just says it is.
         if (resource.exists && id == resource)
-            usage_error(std::string(outputs[i].first) + " " + path + " is " + host::RESOURCE_NAME +
-                        ", the file the intro reads");
+            usage_error(std::string(outputs[i].first) + " " + path + " is " +
+                        layout::RESOURCE_NAME + ", the file the intro reads");
         for (size_t j = 0; j < i; j++)
             if (!outputs[j].second->empty() && identify(*outputs[j].second) == id)
                 usage_error(std::string(outputs[j].first) + " and " + outputs[i].first +
@@ -256,8 +254,8 @@ static bool open_output(tools::OutputFile &out, const std::string &path)
         return true;
     }
     std::string error;
-    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error, say)) {
-        say(error);
+    if (!out.open(path, tools::OutputFile::WRITE_DIRECTLY, error, tell)) {
+        tell(error);
         return false;
     }
     return true;
@@ -270,11 +268,9 @@ static bool open_output(tools::OutputFile &out, const std::string &path)
 class CaptureSink : public headless::Headless {
 public:
     // `frames` frames after the title; the key comes at the retrace after the last of them.
-    CaptureSink(long frames, FILE *messages) : Headless(frames + 1, messages), progress_(frames + 1)
-    {
-    }
+    explicit CaptureSink(long frames) : Headless(frames + 1), progress_(frames + 1) {}
 
-    void draw(const vga::Display &display, const std::vector<present::Run> &, bool,
+    void draw(const vga::Display &display, const std::vector<display::Run> &, bool,
               int64_t tick) override
     {
         if (stop_ || tick == 0)
@@ -296,13 +292,9 @@ public:
         progress_.update(++shown);
     }
 
-    bool poll_key(keys::Key &key) override
+    display::Polled poll_key(keys::Press &press) override
     {
-        if (stop_) {
-            key = keys::Key{keys::END_RUN, false, false, false};
-            return true;
-        }
-        return Headless::poll_key(key);
+        return stop_ ? display::Polled::EndRun : Headless::poll_key(press);
     }
 
     void finish() { progress_.finish(); }
@@ -333,17 +325,16 @@ private:
 
 static int run(int argc, char **argv)
 {
-    // Standard output closed: frames or a picture sent there would reach nobody.
-    bool stdout_closed = fcntl(1, F_GETFD) < 0 && errno == EBADF;
     os::keep_std_streams_open();
     // A file size limit reached is a failed write, reported as any other, not a silent end.
     signal(SIGXFSZ, SIG_IGN);
     Options o = parse(argc, argv);
-    if (stdout_closed && (o.raw == "-" || o.png == "-")) {
-        say(std::string(o.raw == "-" ? "--raw" : "--png") + " -: standard output is closed");
+    // Frames or a picture sent to a closed standard output would reach nobody.
+    if (os::output_was_closed() && (o.raw == "-" || o.png == "-")) {
+        tell(std::string(o.raw == "-" ? "--raw" : "--png") + " -: standard output is closed");
         return TOOL_ERROR;
     }
-    host::ResourceSearch resource = host::find_resource();
+    machine::ResourceSearch resource = machine::find_resource();
     check_outputs(o, resource);
 
     // All are opened before the run, so that an output that cannot be written is known at once.
@@ -354,25 +345,25 @@ static int run(int argc, char **argv)
     video::Writer video;
     if (video_file.stream() &&
         !video.open(video_file.stream(), video_file.name(), o.settings, write_error)) {
-        say(write_error);
+        tell(write_error);
         return TOOL_ERROR;
     }
 
-    CaptureSink sink(o.frames, stderr);
+    CaptureSink sink(o.frames);
     sink.raw = raw.stream() ? &raw : nullptr;
     sink.png = png.stream() != nullptr;
     sink.video = video_file.stream() ? &video : nullptr;
-    host::Machine machine(sink, o.free_memory);
-    host::use_resource(machine, resource);
+    machine::Machine machine(sink, o.free_memory);
+    machine::use_resource(machine, resource);
     machine.echo_output(o.raw == "-" || o.png == "-" ? stderr : stdout);
 
-    int status = host::run_intro(machine);
+    int status = machine::run_intro(machine);
     sink.finish();
     write_error = sink.error;
 
-    std::string failure = host::resource_failure(machine, resource);
+    std::string failure = machine::resource_failure(machine, resource);
     if (!failure.empty())
-        say(failure);
+        tell(failure);
 
     if (write_error.empty() && raw.stream())
         raw.commit(write_error);
@@ -391,7 +382,7 @@ static int run(int argc, char **argv)
             video_file.commit(write_error);
     }
     if (!write_error.empty()) {
-        say(write_error);
+        tell(write_error);
         return TOOL_ERROR;
     }
     return status;
@@ -403,7 +394,7 @@ int main(int argc, char **argv)
         return run(argc, argv);
     } catch (const std::bad_alloc &) {
         // The outputs were given up on the way here, their temporary files with them.
-        say("out of memory");
+        tell("out of memory");
         return TOOL_ERROR;
     }
 }

@@ -1,7 +1,7 @@
-// state.h - what a stand-in PC holds, as the pc.h services in this folder reach it. Only host/
+// state.h - what a stand-in PC holds, as the pc.h services in this folder reach it. Only machine/
 // includes this; everyone else sees Machine's public interface.
-#ifndef HOST_STATE_H
-#define HOST_STATE_H
+#ifndef MACHINE_STATE_H
+#define MACHINE_STATE_H
 
 #include <csetjmp>
 #include <cstdio>
@@ -11,10 +11,10 @@
 
 #include "machine.h"
 
-namespace host {
+namespace machine {
 
 struct State {
-    explicit State(present::Sink &sink) : driver(sink), mem(Machine::MEMORY, 0) {}
+    explicit State(display::Sink &sink) : driver(sink), mem(Machine::MEMORY, 0) {}
 
     uint8_t &byte(uint32_t linear) { return mem[linear & (Machine::MEMORY - 1)]; }
     Display display() const
@@ -27,7 +27,7 @@ struct State {
     // Closes every handle and releases all memory, as DOS does when a process ends.
     void end_process();
 
-    present::Driver driver;
+    display::Driver driver;
     std::vector<uint8_t> mem;  // the real-mode megabyte
     Video video;
     std::vector<std::string> log;
@@ -37,7 +37,7 @@ struct State {
 
     // Conventional memory: [arena_start, A000h) in paragraphs; blocks handed out by farmalloc,
     // segment -> size in paragraphs.
-    uint16_t arena_start = 0xA000;
+    uint16_t arena_start = Machine::CONVENTIONAL_END;
     std::map<uint16_t, uint32_t> blocks;
 
     // Host paths for DOS file names the program asks for: "VALDORIN.EXE" -> where it was found.
@@ -53,6 +53,6 @@ struct State {
 // The state of the machine that pc.h calls reach while a program runs.
 State &state();
 
-}  // namespace host
+}  // namespace machine
 
 #endif

@@ -3,7 +3,7 @@
 
 #include "../C/VDLDR.h"
 
-namespace host {
+namespace machine {
 
 static void start()
 {
@@ -19,4 +19,4 @@ int run_intro(Machine &m)
     return m.run(start);
 }
 
-}  // namespace host
+}  // namespace machine

@@ -1,7 +1,7 @@
-// driver.cpp - the presentation every build of the stand-in PC runs.
-#include "driver.h"
+// display.cpp - the presentation every build of the stand-in PC runs.
+#include "display.h"
 
-namespace present {
+namespace display {
 
 uint8_t Driver::status_port(const vga::Display &display)
 {
@@ -16,16 +16,25 @@ uint8_t Driver::status_port(const vga::Display &display)
 
 bool Driver::key_waiting()
 {
-    keys::Key key;
-    while (!key_ && sink_.poll_key(key)) {
-        switch (keys::classify(key)) {
-        case keys::Press::Key:
+    keys::Press press;
+    while (!key_) {
+        switch (sink_.poll_key(press)) {
+        case Polled::Nothing:
+            return false;
+        case Polled::EndRun:
             key_ = true;
             break;
-        case keys::Press::ToggleFullScreen:
-            sink_.toggle_full_screen();
-            break;
-        case keys::Press::Ignored:
+        case Polled::Press:
+            switch (keys::judge(press)) {
+            case keys::Verdict::ToIntro:
+                key_ = true;
+                break;
+            case keys::Verdict::ToggleFullScreen:
+                sink_.toggle_full_screen();
+                break;
+            case keys::Verdict::Ignored:
+                break;
+            }
             break;
         }
     }
@@ -47,8 +56,7 @@ void Driver::video_changed(const vga::Display &display)
 
 void Driver::show(const vga::Display &display, int64_t tick)
 {
-    Draw draw =
-        sink_.wants_changes() ? shown_.update(display, runs_) : shown_.update_whole(display);
+    Draw draw = sink_.wants_changes ? shown_.update(display, runs_) : shown_.update_whole(display);
     switch (draw) {
     case Draw::Black:
         sink_.black();
@@ -67,4 +75,4 @@ void Driver::show(const vga::Display &display, int64_t tick)
     }
 }
 
-}  // namespace present
+}  // namespace display

@@ -1,16 +1,14 @@
-// resource.h - where the desktop programs find VALDORIN.EXE, from whatever folder they start in.
-#ifndef HOST_RESOURCE_H
-#define HOST_RESOURCE_H
+// resource_search.h - where the desktop programs find VALDORIN.EXE, from whatever folder they start in.
+#ifndef MACHINE_RESOURCE_SEARCH_H
+#define MACHINE_RESOURCE_SEARCH_H
 
 #include <string>
 #include <vector>
 
+#include "../resources/layout.h"
 #include "machine.h"
 
-namespace host {
-
-// The name the intro opens its resource file by, in every build of the stand-in PC.
-constexpr const char *RESOURCE_NAME = "VALDORIN.EXE";
+namespace machine {
 
 struct ResourceSearch {
     std::string path;                 // the file found; empty when none was
@@ -31,6 +29,6 @@ void use_resource(Machine &m, const ResourceSearch &found);
 // after "PROGRAM: ": each place looked and why it would not do. Empty when the open succeeded.
 std::string resource_failure(const Machine &m, const ResourceSearch &found);
 
-}  // namespace host
+}  // namespace machine
 
 #endif

@@ -14,9 +14,9 @@ namespace pc {
 
 farptr farmalloc(uint32_t nbytes)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     m.log.push_back("farmalloc " + std::to_string(nbytes));
-    if (nbytes == 0 || nbytes > host::Machine::MEMORY)
+    if (nbytes == 0 || nbytes > machine::Machine::MEMORY)
         return 0;
     uint32_t paras = (nbytes + 15) / 16;
     uint32_t seg = m.arena_start;
@@ -25,7 +25,7 @@ farptr farmalloc(uint32_t nbytes)
             break;
         seg = b.first + b.second;
     }
-    if (seg + paras > 0xA000)
+    if (seg + paras > machine::Machine::CONVENTIONAL_END)
         return 0;
     m.blocks[(uint16_t)seg] = paras;
     return MK_FP((uint16_t)seg, 0);
@@ -34,7 +34,7 @@ farptr farmalloc(uint32_t nbytes)
 void farfree(farptr block)
 {
     if (block != 0)
-        host::state().blocks.erase(FP_SEG(block));
+        machine::state().blocks.erase(FP_SEG(block));
 }
 
 // Offsets that wrap within their segment, addresses that wrap at 1 MiB, or blocks that overlap:
@@ -43,25 +43,25 @@ void farfree(farptr block)
 [[gnu::noinline]] static void movedata_bytewise(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg,
                                                 uint16_t dstoff, uint16_t n)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     for (uint16_t i = 0; i < n; i++)
-        m.byte(host::Machine::linear(dstseg, (uint16_t)(dstoff + i))) =
-            m.byte(host::Machine::linear(srcseg, (uint16_t)(srcoff + i)));
+        m.byte(machine::Machine::linear(dstseg, (uint16_t)(dstoff + i))) =
+            m.byte(machine::Machine::linear(srcseg, (uint16_t)(srcoff + i)));
 }
 
 void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff, uint16_t n)
 {
-    uint32_t src = host::Machine::linear(srcseg, srcoff);
-    uint32_t dst = host::Machine::linear(dstseg, dstoff);
+    uint32_t src = machine::Machine::linear(srcseg, srcoff);
+    uint32_t dst = machine::Machine::linear(dstseg, dstoff);
     // The common case in one block move: neither offset wraps within its segment, neither address
     // at 1 MiB, and the destination does not start inside the source, where a forward copy would
     // repeat bytes (an overlap the other way is what memmove does too). A picture copy comes here
     // once per row, so the tests are few and the slow path is out of line.
     if (__builtin_expect(srcoff + n <= 0x10000u && dstoff + n <= 0x10000u &&
-                             src + n <= host::Machine::MEMORY && dst + n <= host::Machine::MEMORY &&
-                             dst - src >= n,
+                             src + n <= machine::Machine::MEMORY &&
+                             dst + n <= machine::Machine::MEMORY && dst - src >= n,
                          1)) {
-        uint8_t *mem = host::state().mem.data();
+        uint8_t *mem = machine::state().mem.data();
         std::memmove(mem + dst, mem + src, n);
         return;
     }
@@ -70,25 +70,25 @@ void movedata(uint16_t srcseg, uint16_t srcoff, uint16_t dstseg, uint16_t dstoff
 
 void _fmemset(farptr dst, uint8_t value, uint16_t n)
 {
-    host::State &m = host::state();
+    machine::State &m = machine::state();
     uint16_t seg = FP_SEG(dst), off = FP_OFF(dst);
-    uint32_t at = host::Machine::linear(seg, off);
-    if (off + n <= 0x10000u && at + n <= host::Machine::MEMORY) {
+    uint32_t at = machine::Machine::linear(seg, off);
+    if (off + n <= 0x10000u && at + n <= machine::Machine::MEMORY) {
         std::memset(&m.mem[at], value, n);
         return;
     }
     for (uint16_t i = 0; i < n; i++)
-        m.byte(host::Machine::linear(seg, (uint16_t)(off + i))) = value;
+        m.byte(machine::Machine::linear(seg, (uint16_t)(off + i))) = value;
 }
 
 uint8_t peekb(uint16_t seg, uint16_t off)
 {
-    return host::state().byte(host::Machine::linear(seg, off));
+    return machine::state().byte(machine::Machine::linear(seg, off));
 }
 
 void pokeb(uint16_t seg, uint16_t off, uint8_t value)
 {
-    host::state().byte(host::Machine::linear(seg, off)) = value;
+    machine::state().byte(machine::Machine::linear(seg, off)) = value;
 }
 
 uint16_t peek(uint16_t seg, uint16_t off)

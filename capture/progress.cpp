@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "../../display/vga.h"
+#include "../display/vga.h"
 
 namespace capture {
 

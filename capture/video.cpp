@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 extern "C" {
@@ -18,16 +19,17 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "../../display/present.h"
-#include "../../display/redraw.h"
+#include "../display/present.h"
+#include "../display/redraw.h"
 #include "yuv_tiles.h"
 
 namespace video {
 
 namespace {
 
-// One tick of the 70.086 Hz clock is 1000 / 70086 s, exactly 500 / 35043 s.
-const AVRational TICK{500, 35043};
+// One tick of the display's clock, 1000 / REFRESH_MILLIHERTZ seconds, in lowest terms.
+constexpr int64_t TICK_GCD = std::gcd((int64_t)1000, vga::REFRESH_MILLIHERTZ);
+const AVRational TICK{(int)(1000 / TICK_GCD), (int)(vga::REFRESH_MILLIHERTZ / TICK_GCD)};
 
 struct Kind {
     const char *extension, *muxer, *encoder;
@@ -114,8 +116,8 @@ struct Writer::State {
     // The scaled formats: the picture drawn as the window draws it, black bars around it.
     std::vector<uint32_t> canvas;
     geometry::Rect area{0, 0, 0, 0};
-    present::Shown shown;
-    std::vector<present::Run> runs;
+    display::Shown shown;
+    std::vector<display::Run> runs;
     std::vector<geometry::Rect> drawn;
     redraw::Picture picture;
     YuvTiles yuv;
@@ -380,11 +382,7 @@ static bool drain(Writer::State &s, std::string &error)
 // The colour registers as 0xRRGGBB, their 6-bit levels widened as everything here shows them.
 static std::array<uint32_t, 256> rgb_words(const vga::Palette &dac)
 {
-    std::array<uint32_t, 256> words;
-    const auto rgb = present::widened(dac);
-    for (size_t i = 0; i < words.size(); i++)
-        words[i] = (uint32_t)rgb[i][0] << 16 | (uint32_t)rgb[i][1] << 8 | rgb[i][2];
-    return words;
+    return vga::packed(dac, 16, 8, 0, 0);
 }
 
 // Puts intro frame `frame` into s.frame in the encoder's pixel format.
@@ -419,12 +417,12 @@ static bool fill(Writer::State &s, const uint8_t *frame, const vga::Palette &dac
         const vga::Display display{vga::MODE_13H, true, frame, &dac};
         s.drawn.clear();
         switch (s.shown.update(display, s.runs)) {
-        case present::Draw::Whole:
+        case display::Draw::Whole:
             s.picture.set_colours(rgb_words(dac));
             s.picture.draw_all(frame, target);
             s.yuv.mark(s.area);
             break;
-        case present::Draw::Changes:
+        case display::Draw::Changes:
             s.picture.draw_runs(frame, s.runs, target, s.drawn);
             for (const geometry::Rect &r : s.drawn)
                 s.yuv.mark(geometry::Rect{s.area.x + r.x, s.area.y + r.y, r.w, r.h});

@@ -4,8 +4,8 @@
 // (an animated PNG with the intro's 256 colours, exactly), .webm (VP9) and .mp4 (H.264), both
 // scaled sharp to a 4:3 size as the window shows the picture, since chroma subsampling would
 // smear single pixels of the 320 x 200 frame.
-#ifndef TOOLS_CAPTURE_VIDEO_H
-#define TOOLS_CAPTURE_VIDEO_H
+#ifndef CAPTURE_VIDEO_H
+#define CAPTURE_VIDEO_H
 
 #include <stdint.h>
 
@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "../../display/geometry.h"
-#include "../../display/vga.h"
+#include "../display/geometry.h"
+#include "../display/vga.h"
 
 namespace video {
 
