@@ -89,8 +89,11 @@ foreign_arch_ready() {
 in_root() {
   local root=$1
   shift
+  # The root is bound onto itself first, so that its / is a mount point as a machine's is: what
+  # runs there may make mount namespaces of its own (unshare --mount) as on a machine.
   unshare --mount --fork -- sh -c '
     root=$1; shift
-    mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" &&
+    mount --bind "$root" "$root" &&
+      mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" &&
       mount -t tmpfs tmpfs "$root/dev/shm" && exec chroot "$root" "$@"' sh "$root" "$@"
 }
