@@ -167,20 +167,18 @@ def check_messages(args):
             check(err.startswith(want_err) and err.count("\n") == (1 if want_err else 0),
                   "%s: messages %r" % (name, err))
 
-        # Both streams sent to the null device reach nobody either: the answer comes in a box.
+        # Asked for on a command line, --version is answered there and never in a box, even with
+        # both streams sent to the null device (as `valdorin --version >NUL 2>&1` checks for it).
         proc = session.start(["wine", exe, "--version"], cwd=d, env=prefix.env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         box = xserver.wait_for(lambda: session.run(["xdotool", "search", "--onlyvisible", "--name",
                                                     "^valdorin$"]).split() or
                                ("gone" if proc.poll() is not None else None), PATIENCE, step=0.2)
-        check(box and box != "gone", "--version with both streams to the null device: no box")
-        press(session, box[0], "Return")
-        try:
-            status = proc.wait(timeout=PATIENCE)
-        except subprocess.TimeoutExpired:
-            raise Failure("--version: still running %d s after its box was dismissed" % PATIENCE)
-        check(status == 0, "--version: exit status %d after its box, not 0" % status)
+        check(box == "gone", "--version with both streams to the null device: %s" %
+              ("a box" if box else "still running %d s later" % PATIENCE))
+        check(proc.wait() == 0, "--version with both streams to the null device: exit status %d"
+              % proc.returncode)
 
         # Started as a double click starts it, with neither a console nor standard streams, the
         # message comes in a message box; dismissing it ends the run with the same status.
