@@ -36,10 +36,14 @@ if [ -n "$suffix" ]; then
   (
     cd "$work/src"
     when=$(date -u -R -d "@$(($(dpkg-parsechangelog -S Timestamp) + 60))")
-    DEBEMAIL=$(dpkg-parsechangelog -S Maintainer) dch --newversion "$(dpkg-parsechangelog -S Version)$suffix" --force-bad-version \
-      --distribution "$suite" --force-distribution "Built for $suite." 2>/dev/null
+    DEBEMAIL=$(dpkg-parsechangelog -S Maintainer) dch --force-bad-version --newversion \
+      "$(dpkg-parsechangelog -S Version)$suffix" --distribution "$suite" --force-distribution \
+      "Built for $suite."
     sed -i "0,/^ -- /s/^\( -- .*>  \).*/\1$when/" debian/changelog
-  )
+  ) >"$work/dch.log" 2>&1 || {
+    cat "$work/dch.log" >&2
+    exit 1
+  }
   (cd "$work" && dpkg-source -b src >/dev/null)
   dsc=$(ls "$work"/valdorin_*"$suffix".dsc)
   for f in "$dsc" "$work"/valdorin_*"$suffix".debian.tar.xz; do
