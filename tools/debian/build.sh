@@ -53,7 +53,9 @@ if [ -n "$suffix" ]; then
 fi
 root_tar=$("$here/root.sh" build "$suite" "$arch" "$work/src/debian")
 
-options=(--chroot-mode=unshare --chroot="$root_tar" --dist="$suite" --build-dir="$work/build"
+# The .changes names the changelog's distribution (unstable, or the older release's own).
+distribution=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -S Distribution)
+options=(--chroot-mode=unshare --chroot="$root_tar" --dist="$distribution" --build-dir="$work/build"
   --no-source-only-changes --no-apt-upgrade --no-apt-distupgrade --nolog)
 build_options='parallel=2 noautodbgsym'
 checks=(--run-lintian --lintian-opt=--fail-on=error,warning --lintian-opt=--display-info
