@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # deb_test.sh BUILD_DIR [DIST] - Debian's packages: each release's install, run, upgrade and purge
 # in a clean root of that release and architecture (root_test.sh).
-# DIST: a release (tools/release.sh), every release and architecture in it; lintian, autopkgtest
-# and piuparts passed as it was built (tools/debian/build.sh). Without it, the committed HEAD's
-# source package, built (and so checked by those) for this machine's release and architecture.
+# DIST: a release (tools/release.sh), every release and architecture in it; lintian passed as it
+# was built (tools/debian/build.sh). Without it, the committed HEAD's source package, built (and
+# so checked by lintian) for this machine's release and architecture.
 # Needs root for the roots: exit status 77 otherwise.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)

@@ -73,10 +73,14 @@ base_kb=$(usr_kb)
 
 measure valdorin-capture "$(new valdorin-capture)" "$(new valdorin-data)"
 
-# debian/tests/ with what its control file names, as autopkgtest would run them.
-depends=$(sed -n 's/^Depends: //p' "$in/tests/control" | tr ',' '\n' | sed 's/ //g' | grep -v '^valdorin')
-apt install "$(new valdorin)" $depends
-AUTOPKGTEST_TMP=$(mktemp -d) VALDORIN_REFERENCE=$in/ref sh "$in/tests/programs" || fail "debian/tests/programs"
+# debian/tests/ with what its control file names, as autopkgtest would run them (where it does
+# not: root_test.sh).
+if [ -d "$in/tests" ]; then
+  depends=$(sed -n 's/^Depends: //p' "$in/tests/control" | tr ',' '\n' | sed 's/ //g' | grep -v '^valdorin')
+  apt install "$(new valdorin)" $depends
+  AUTOPKGTEST_TMP=$(mktemp -d) VALDORIN_REFERENCE=$in/ref sh "$in/tests/programs" ||
+    fail "debian/tests/programs"
+fi
 # With its data removed by force, a program says which package brings VALDORIN.EXE.
 dpkg --remove --force-depends valdorin-data >>"$in/apt.log" 2>&1 || fail "dpkg --remove valdorin-data"
 status=0

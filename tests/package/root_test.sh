@@ -34,9 +34,10 @@ done
   exit 1
 }
 
+native=$(dpkg --print-architecture)
 # The upgrades take the same maintainer scripts and file moves on every architecture: they are
 # tried on this machine's alone, which is far quicker than one under qemu-user.
-if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+if [ "$arch" = "$native" ]; then
   # The one package 1.0.0 was: the window, the capture tool and VALDORIN.EXE in valdorin.
   mkdir -p "$work/old/DEBIAN" "$in/old/1.0.0"
   for deb in "$in"/new/*.deb; do dpkg-deb -x "$deb" "$work/old"; done
@@ -60,8 +61,40 @@ fi
 (cd "$build" && ./valdorin-capture --frames 640 --png "$in/ref/title.png" &&
   ./valdorin-capture --frames 140 --video "$in/ref/title.mkv")
 cp "$here/in_root.sh" "$in/"
-cp -r "$top/debian/tests" "$in/tests"
+# debian/tests/ runs through autopkgtest on this machine's architecture (below), and in in_root.sh
+# on any other, where autopkgtest's runs under qemu-user would cost far more.
+[ "$arch" = "$native" ] || cp -r "$top/debian/tests" "$in/tests"
 
 tar -xf "$("$top/tools/debian/root.sh" test "$suite" "$arch")" -C "$work/root"
 cp /etc/resolv.conf "$work/root/etc/resolv.conf"
 in_root "$work/root" sh /tmp/valdorin-test/in_root.sh
+[ "$arch" = "$native" ] || exit 0
+
+# Then debian/tests/ through autopkgtest, in the same root with the packages purged, against this
+# machine's build, and piuparts' install and purge test in a clean root again (its upgrade test
+# takes the older versions from an archive, and ours are in none). Debian 13's debconf leaves its
+# own work folder behind, which Debian 12's piuparts does not know yet.
+dsc=
+for f in "$dist"/valdorin_*.dsc; do
+  if [[ $(sed -n 's/^Version: //p' "$f") == *-+([0-9])"$suffix" ]]; then dsc=$f; fi
+done
+unshare --mount --fork -- sh -c '
+  root=$1; shift
+  mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && exec "$@"' sh "$work/root" \
+  autopkgtest --quiet --setup-commands="apt-get update" --env=VALDORIN_REFERENCE=/tmp/valdorin-test/ref \
+  "$in"/new/*.deb "$dsc" -- chroot "$work/root" >"$work/autopkgtest.log" 2>&1 || {
+  tail -n 30 "$work/autopkgtest.log"
+  echo "FAIL: autopkgtest in the $suite $arch root"
+  exit 1
+}
+echo "ok autopkgtest: $(grep -E '^programs +(PASS|FAIL)' "$work/autopkgtest.log" | tail -n 1)"
+mkdir "$work/piuparts" "$work/piuparts/root"
+tar -xf "$("$top/tools/debian/root.sh" test "$suite" "$arch")" -C "$work/piuparts/root"
+piuparts --no-upgrade-test -d "$suite" -m "$(debian_archive)" -e "$work/piuparts/root" \
+  --ignore=/var/cache/debconf/tmp.ci/ \
+  --tmpdir "$work/piuparts" "$in"/new/*.deb >"$work/piuparts.log" 2>&1 || {
+  grep -E 'ERROR|FAIL' "$work/piuparts.log" | tail -n 20
+  echo "FAIL: piuparts in the $suite $arch root"
+  exit 1
+}
+echo "ok piuparts: $(grep -c 'PASS:' "$work/piuparts.log") passed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_dist.sh - each artifact of a release as its user gets it, with the build's test tools:
-# SHA256SUMS holds; the Debian packages (lintian, autopkgtest and piuparts ran as they were
-# built), for every release and architecture, in a clean root of their own
+# SHA256SUMS holds; the Debian packages (lintian ran as they were built), for every release and
+# architecture, in a clean root of their own
 # (tests/package/deb_test.sh); the Windows zip, unpacked into a folder whose path has spaces,
 # shows the title under Wine; the page opened from dist/ runs the intro; the DOS zip's program
 # runs in DOSBox and its read-me fits DOS's 80 columns; the source tarball is the commit.

@@ -2,10 +2,10 @@
 # build.sh SUITE ARCH SOURCE_DIR OUT_DIR - Debian's packages built by sbuild from the source package
 # in SOURCE_DIR (its .dsc, .orig.tar.gz and .debian.tar.xz), in a clean root of Debian's SUITE
 # (root.sh) in sbuild's unshare mode, and written to OUT_DIR:
-#   amd64: every package, valdorin-data (Architecture: all) with VALDORIN.EXE among them; then
-#          lintian, autopkgtest (debian/tests/) and piuparts check them;
-#   arm64: the programs only, cross-built with Debian's cross toolchain (--host); then lintian.
-# lintian is the release's own (it runs in the root), and any error or warning fails the build.
+#   amd64: every package, valdorin-data (Architecture: all) with VALDORIN.EXE among them;
+#   arm64: the programs only, cross-built with Debian's cross toolchain (--host).
+# Then lintian checks them, the Debian release's own (it runs in the root): any error or warning
+# fails the build. autopkgtest and piuparts run in the clean roots (tests/package/root_test.sh).
 # For an older release (common.sh), the build is of a source package of its own, one changelog
 # entry more (dch), whose version carries the release's suffix; it goes into OUT_DIR too.
 # Needs root.
@@ -36,10 +36,14 @@ if [ -n "$suffix" ]; then
   (
     cd "$work/src"
     when=$(date -u -R -d "@$(($(dpkg-parsechangelog -S Timestamp) + 60))")
-    DEBEMAIL=$(dpkg-parsechangelog -S Maintainer) dch --newversion "$(dpkg-parsechangelog -S Version)$suffix" --force-bad-version \
-      --distribution "$suite" --force-distribution "Built for $suite." 2>/dev/null
+    DEBEMAIL=$(dpkg-parsechangelog -S Maintainer) dch --force-bad-version --newversion \
+      "$(dpkg-parsechangelog -S Version)$suffix" --distribution "$suite" --force-distribution \
+      "Built for $suite."
     sed -i "0,/^ -- /s/^\( -- .*>  \).*/\1$when/" debian/changelog
-  )
+  ) >"$work/dch.log" 2>&1 || {
+    cat "$work/dch.log" >&2
+    exit 1
+  }
   (cd "$work" && dpkg-source -b src >/dev/null)
   dsc=$(ls "$work"/valdorin_*"$suffix".dsc)
   for f in "$dsc" "$work"/valdorin_*"$suffix".debian.tar.xz; do
@@ -49,23 +53,15 @@ if [ -n "$suffix" ]; then
 fi
 root_tar=$("$here/root.sh" build "$suite" "$arch" "$work/src/debian")
 
-options=(--chroot-mode=unshare --chroot="$root_tar" --dist="$suite" --build-dir="$work/build"
+# The .changes names the changelog's distribution (unstable, or the older release's own).
+distribution=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -S Distribution)
+options=(--chroot-mode=unshare --chroot="$root_tar" --dist="$distribution" --build-dir="$work/build"
   --no-source-only-changes --no-apt-upgrade --no-apt-distupgrade --nolog)
 build_options='parallel=2 noautodbgsym'
 checks=(--run-lintian --lintian-opt=--fail-on=error,warning --lintian-opt=--display-info
   --lintian-opt=--pedantic)
 if [ "$arch" = "$native" ]; then
-  options+=(--arch-all)
-  # The heavy checks once per release and source package, on this machine's architecture.
-  test_tar=$("$here/root.sh" test "$suite" "$arch")
-  mkdir "$work/piuparts-root"
-  tar -xf "$test_tar" -C "$work/piuparts-root"
-  checks+=(--run-autopkgtest --autopkgtest-virt-server=unshare
-    --autopkgtest-virt-server-opt=--tarball="$test_tar"
-    --autopkgtest-opt=--setup-commands=apt-get\ update
-    --run-piuparts --piuparts-opt=--no-upgrade-test
-    --piuparts-opt=--existing-chroot="$work/piuparts-root" --piuparts-opt=--distribution="$suite"
-    --piuparts-opt=--mirror="$(debian_archive)" --piuparts-opt=--ignore=/var/cache/debconf/tmp.ci/)
+  options+=(--arch-all --no-run-autopkgtest --no-run-piuparts)
 else
   # Its tests would run under qemu: they are the native build's.
   foreign_arch_ready "$arch"

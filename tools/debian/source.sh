@@ -27,8 +27,9 @@ tree=$work/valdorin-$version
 git -C "$top" archive --format=tar --prefix="valdorin-$version/" HEAD | tar -x -C "$work"
 echo "$version" >"$tree/.tarball-version"
 if [ "$version" != "$base" ]; then
-  # Named after the commit, and dated when it was made.
-  sed -i -e "1s/($entry)/($version-$revision)/" \
+  # Named after the commit, dated when it was made, and released as the snapshot it is (lintian
+  # takes an UNRELEASED entry for changes not meant to be uploaded).
+  sed -i -e "1s/($entry) UNRELEASED;/($entry) unstable;/" -e "1s/($entry)/($version-$revision)/" \
     -e "0,/^ -- /s/^\( -- .*>  \).*/\1$(date -R -d "@$SOURCE_DATE_EPOCH")/" \
     "$tree/debian/changelog"
 fi
