@@ -21,6 +21,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The window checks on Wayland (wayland, and fullscreen, which needs a window manager) are left
 # out too: SDL's Wayland driver, its decorations library and GL in software keep memory past the
 # end of the process, some of it in libraries unloaded by then. The package is built and installed
-# from the plain build.
+# from the plain build, and the fresh machines build their own clones.
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" \
-  -E '^(dosbox_|window\.(wayland|fullscreen)$)' -LE '^(windows|paths|package)$' "$@"
+  -E '^(dosbox_|window\.(wayland|fullscreen)$)' -LE '^(windows|paths|package|clean_root)$' "$@"
