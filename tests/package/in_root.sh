@@ -44,7 +44,7 @@ purge_all() {
 
 # A throwaway root needs neither dpkg's syncs nor man-db's index (man -w reads the pages' folders):
 # both cost minutes under qemu-user.
-echo force-unsafe-io >/etc/dpkg/dpkg.cfg.d/valdorin-test
+echo force-unsafe-io >/etc/dpkg/dpkg.cfg.d/unsafe-io
 echo 'man-db man-db/auto-update boolean false' | debconf-set-selections
 apt update
 installed >"$in/base"
