@@ -21,9 +21,10 @@ import sys
 import sysconfig
 import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import indexed_png  # noqa: E402
 import xserver  # noqa: E402
 
 FRAME_W, FRAME_H = 320, 200
@@ -44,41 +45,11 @@ def check(condition, message):
 
 def read_indexed_png(path):
     """(pixels, palette) of an 8-bit indexed PNG: 320 x 200 indices, 256 (r, g, b)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", "%s is not a PNG" % path)
-    pos, idat, palette, width, height = 8, b"", [], 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
-            check(depth == 8 and colour_type == 3, "%s is not 8-bit indexed" % path)
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    pixels, prev = bytearray(), bytearray(width)
-    for y in range(height):
-        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            a = line[x - 1] if x else 0
-            b, c = prev[x], prev[x - 1] if x else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        pixels += line
-        prev = line
-    return bytes(pixels), palette + [(0, 0, 0)] * (256 - len(palette))
+    try:
+        _, _, palette, pixels = indexed_png.read(path)
+    except ValueError as e:
+        raise Failure(str(e))
+    return pixels, palette + [(0, 0, 0)] * (256 - len(palette))
 
 
 class Screenshot:
