@@ -40,6 +40,9 @@ if [ -n "$suffix" ]; then
       "$(dpkg-parsechangelog -S Version)$suffix" --distribution "$suite" --force-distribution \
       "Built for $suite."
     sed -i "0,/^ -- /s/^\( -- .*>  \).*/\1$when/" debian/changelog
+    # An override for a tag only Debian 13's lintian has is an error to an older one.
+    sed -i '/^# Debian 13 only:/,/^valdorin: appstream-metadata-validation-failed$/d' \
+      debian/valdorin.lintian-overrides
   ) >"$work/dch.log" 2>&1 || {
     cat "$work/dch.log" >&2
     exit 1
