@@ -79,7 +79,10 @@ prune_roots
 
 # Every temporary file of the build goes under $work, whatever happens to the processes.
 work=$(mktemp -d)
-mkdir "$work/tmp"
+# sbuild unpacks its roots here as the subordinate ids of its user namespace, which must reach in
+# as they reach into /tmp.
+chmod 755 "$work"
+mkdir -m 1777 "$work/tmp"
 TMPDIR=$work/tmp unshare --pid --mount --mount-proc --fork --kill-child -- \
   "$top/tools/release-build.sh" "$stage" &
 builder=$!
