@@ -21,7 +21,9 @@ case $kind in
   build)
     control=$4/control
     # Named after the build dependencies, the only part of debian/control that goes in.
-    key=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control" | sed '$d' | sha256sum | cut -c1-12)
+    # Named after the build dependencies and after this script, which decides what else goes in.
+    key=$({ sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control" | sed '$d'; cat "$0"; } |
+      sha256sum | cut -c1-12)
     tarball=$cache/build-$suite-$arch-$day-$key.tar
     ;;
   test)
@@ -55,9 +57,15 @@ case $kind in
       options=(--architectures="$native,$arch" --include="build-essential,crossbuild-essential-$arch")
       builddep=(apt-get build-dep -y -q --host-architecture "$arch" -P nocheck /tmp/valdorin-src)
     fi
+    # What sbuild adds to every build's dependencies goes in too, as the build has no network:
+    # fakeroot (no longer in Debian 13's build-essential) and, for a cross build, the host's C++
+    # library.
+    extra=(apt-get install -y -q fakeroot)
+    [ "$arch" = "$native" ] || extra+=("libstdc++-dev:$arch")
     VALDORIN_SRC=$work/src/debian mmdebstrap --quiet --variant=apt "${options[@]}" \
       --customize-hook='mkdir -p "$1/tmp/valdorin-src" && cp -r "$VALDORIN_SRC" "$1/tmp/valdorin-src/"' \
       --customize-hook="chroot \"\$1\" ${builddep[*]}" \
+      --customize-hook="chroot \"\$1\" ${extra[*]}" \
       --customize-hook='rm -rf "$1/tmp/valdorin-src"; chroot "$1" apt-get clean' \
       "$suite" "$partial" "deb $site $suite main" >"$work/log" 2>&1 || {
       tail -n 30 "$work/log" >&2
