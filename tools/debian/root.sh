@@ -60,12 +60,13 @@ case $kind in
     # What sbuild adds to every build's dependencies goes in too, as the build has no network:
     # fakeroot (no longer in Debian 13's build-essential) and, for a cross build, the host's C++
     # library.
-    extra=(apt-get install -y -q fakeroot)
-    [ "$arch" = "$native" ] || extra+=("libstdc++-dev:$arch")
+    # (libstdc++-dev is virtual: the one of the release's default GCC).
+    extra='apt-get install -y -q fakeroot'
+    [ "$arch" = "$native" ] || extra="$extra libstdc++-\$(gcc -dumpversion | cut -d. -f1)-dev:$arch"
     VALDORIN_SRC=$work/src/debian mmdebstrap --quiet --variant=apt "${options[@]}" \
       --customize-hook='mkdir -p "$1/tmp/valdorin-src" && cp -r "$VALDORIN_SRC" "$1/tmp/valdorin-src/"' \
       --customize-hook="chroot \"\$1\" ${builddep[*]}" \
-      --customize-hook="chroot \"\$1\" ${extra[*]}" \
+      --customize-hook="chroot \"\$1\" sh -c '$extra'" \
       --customize-hook='rm -rf "$1/tmp/valdorin-src"; chroot "$1" apt-get clean' \
       "$suite" "$partial" "deb $site $suite main" >"$work/log" 2>&1 || {
       tail -n 30 "$work/log" >&2
