@@ -68,8 +68,12 @@ if [ "$arch" = "$native" ]; then
 else
   # Its tests would run under qemu: they are the native build's.
   foreign_arch_ready "$arch"
+  # Its root holds the build dependencies already (root.sh): Debian 12's sbuild would resolve
+  # them again with an apt solver of its own release, which does not run in a newer root, and
+  # without a resolver it cannot install lintian there either: lintian checks the native builds.
   options+=(--host="$arch" --no-arch-all --profiles=cross,nocheck --no-run-autopkgtest
-    --no-run-piuparts)
+    --no-run-piuparts --build-dep-resolver=null --bd-uninstallable-explainer=none)
+  checks=(--no-run-lintian)
   build_options="$build_options nocheck"
 fi
 if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]]; then
