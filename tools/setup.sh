@@ -10,8 +10,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 usage() {
-  echo "usage: setup.sh PURPOSE... (of: $(cd "$here/packages" && ls -- *.txt | sed 's/\.txt$//' | tr '\n' ' ')" \
-    | sed 's/ $/)/' >&2
+  echo "usage: setup.sh PURPOSE... (of: $(cd "$here/packages" && ls -- *.txt | sed 's/\.txt$//' | paste -sd ' '))" >&2
   exit 2
 }
 [ $# -gt 0 ] || usage
