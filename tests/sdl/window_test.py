@@ -621,17 +621,25 @@ def check_edges(args):
 
 
 def wayland_geometry(session):
-    """x, y, width, height of the picture on Weston's output: the black box across the middle of
-    the screen, stars aside (Weston's background has no black). Only the picture's own black
-    counts: the title bar that libdecor's plugin draws above it is nearly black, (8, 7, 6)."""
+    """x, y, width, height of the picture on Weston's output: the box in which most of each row and
+    column is black, whatever stars sit on its edges. Only the picture's own black counts: the
+    title bar that libdecor's plugin draws above it is nearly black, (8, 7, 6), and Weston's
+    background and panel have black only in scattered pixels."""
     shot = Screenshot(session.fbdir)
-
-    def black(x, y):
-        return shot.rgb(x, y) == (0, 0, 0)
-    xs = [x for x in range(shot.width) if black(x, shot.height // 2)]
+    colour = sum(m for _, m, _ in shot.channels)
+    w = shot.width
+    black_rows = [[x for x, v in enumerate(shot.pixels[y * w:(y + 1) * w]) if not v & colour]
+                  for y in range(shot.height)]
+    ys = [y for y, xs in enumerate(black_rows) if len(xs) >= w // 4]
+    if not ys:
+        return None
+    columns = [0] * w
+    for y in ys:
+        for x in black_rows[y]:
+            columns[x] += 1
+    xs = [x for x, n in enumerate(columns) if n >= len(ys) // 2]
     if not xs:
         return None
-    ys = [y for y in range(shot.height) if black(xs[0] + 1, y)]
     return xs[0], ys[0], xs[-1] + 1 - xs[0], ys[-1] + 1 - ys[0]
 
 
