@@ -34,18 +34,22 @@ done
 
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
-status=0
-printf '%-18s %12s %10s %8s\n' target executions "exec/s" crashes
+# Each target is one process on one core: they run side by side.
 for target in resource sicon; do
   case $target in
     resource) max_len=65536 ;;
     sicon) max_len=16 ;;
   esac
-  log="$build/$target.log"
   rm -f "$build/artifacts/$target-"*
   "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "$corpus/$target" \
-    >"$log" 2>&1 || true
+    >"$build/$target.log" 2>&1 &
+done
+wait
+status=0
+printf '%-18s %12s %10s %8s\n' target executions "exec/s" crashes
+for target in resource sicon; do
+  log="$build/$target.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   crashes=$(find "$build/artifacts" -name "$target-*" | wc -l)
