@@ -37,8 +37,10 @@ done | sort -r | (
   while read -r arch suite; do
     while [ "$(jobs -r | wc -l)" -ge 2 ]; do sleep 1; done
     log=$work/root-$suite-$arch.log
+    # Its input named, not left to bash: a job started after a $(jobs) can inherit the loop's
+    # input and swallow the roots still to come.
     (bash "$top/tests/package/root_test.sh" "$suite" "$arch" "$dist" "$build" >"$log" 2>&1 ||
-      echo "FAIL: the $suite $arch root" >>"$log") &
+      echo "FAIL: the $suite $arch root" >>"$log") </dev/null &
   done
   wait
 )
@@ -46,8 +48,10 @@ status=0
 for suite in $suites; do
   for arch in $arches; do
     echo "== $suite $arch"
-    cat "$work/root-$suite-$arch.log"
-    ! grep -q '^FAIL' "$work/root-$suite-$arch.log" || status=1
+    log=$work/root-$suite-$arch.log
+    [ -f "$log" ] || echo "FAIL: the $suite $arch root never ran" >"$log"
+    cat "$log"
+    ! grep -q '^FAIL' "$log" || status=1
   done
 done
 exit $status
