@@ -58,31 +58,29 @@ root_tar=$("$here/root.sh" build "$suite" "$arch" "$work/src/debian")
 
 # The .changes names the changelog's distribution (unstable, or the older release's own).
 distribution=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -S Distribution)
+# The root holds the build dependencies and lintian already (root.sh), so sbuild resolves nothing:
+# Debian 12's sbuild would run an apt solver of its own release, which does not run in a newer
+# root.
 options=(--chroot-mode=unshare --chroot="$root_tar" --dist="$distribution" --build-dir="$work/build"
-  --no-source-only-changes --no-apt-upgrade --no-apt-distupgrade --nolog)
+  --no-source-only-changes --no-apt-update --no-apt-upgrade --no-apt-distupgrade --nolog
+  --build-dep-resolver=null --bd-uninstallable-explainer=none --no-run-autopkgtest --no-run-piuparts)
 build_options='parallel=2 noautodbgsym'
-checks=(--run-lintian --lintian-opt=--fail-on=error,warning --lintian-opt=--display-info
-  --lintian-opt=--pedantic)
 if [ "$arch" = "$native" ]; then
-  options+=(--arch-all --no-run-autopkgtest --no-run-piuparts)
+  options+=(--arch-all)
 else
   # Its tests would run under qemu: they are the native build's.
   foreign_arch_ready "$arch"
-  # Its root holds the build dependencies already (root.sh): Debian 12's sbuild would resolve
-  # them again with an apt solver of its own release, which does not run in a newer root, and
-  # without a resolver it cannot install lintian there either: lintian checks the native builds.
-  options+=(--host="$arch" --no-arch-all --profiles=cross,nocheck --no-run-autopkgtest
-    --no-run-piuparts --build-dep-resolver=null --bd-uninstallable-explainer=none)
-  checks=(--no-run-lintian)
+  options+=(--host="$arch" --no-arch-all --profiles=cross,nocheck)
   build_options="$build_options nocheck"
 fi
 if [[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]]; then
-  # Debian's word for "no tests": the build's own and the checks after it are left out.
+  # Debian's word for "no tests": the build's own and lintian after it are left out.
   build_options="$build_options nocheck"
-  options+=(--no-run-lintian --no-run-autopkgtest --no-run-piuparts)
+  options+=(--no-run-lintian)
   [ "$arch" != "$native" ] || options+=(--profiles=nocheck)
 else
-  options+=("${checks[@]}")
+  options+=(--run-lintian --lintian-opt=--fail-on=error,warning --lintian-opt=--display-info
+    --lintian-opt=--pedantic)
 fi
 mkdir "$work/build"
 SBUILD_CONFIG=$here/sbuild.conf DEB_BUILD_OPTIONS=$build_options \

@@ -57,11 +57,11 @@ case $kind in
       options=(--architectures="$native,$arch" --include="build-essential,crossbuild-essential-$arch")
       builddep=(apt-get build-dep -y -q --host-architecture "$arch" -P nocheck /tmp/valdorin-src)
     fi
-    # What sbuild adds to every build's dependencies goes in too, as the build has no network:
-    # fakeroot (no longer in Debian 13's build-essential) and, for a cross build, the host's C++
-    # library.
+    # sbuild builds in the root as it is (build.sh), so what it would add to every build goes in
+    # too: fakeroot (no longer in Debian 13's build-essential), the release's own lintian, which
+    # it runs in the root after the build, and, for a cross build, the host's C++ library
     # (libstdc++-dev is virtual: the one of the release's default GCC).
-    extra='apt-get install -y -q fakeroot'
+    extra='apt-get install -y -q fakeroot lintian'
     [ "$arch" = "$native" ] || extra="$extra libstdc++-\$(gcc -dumpversion | cut -d. -f1)-dev:$arch"
     VALDORIN_SRC=$work/src/debian mmdebstrap --quiet --variant=apt "${options[@]}" \
       --customize-hook='mkdir -p "$1/tmp/valdorin-src" && cp -r "$VALDORIN_SRC" "$1/tmp/valdorin-src/"' \
