@@ -44,7 +44,11 @@ tar -xzf "$dist/valdorin_$version.orig.tar.gz" -C "$work"
 [ "$(cat "$work/valdorin-$version/.tarball-version")" = "$version" ] ||
   fail "the source tarball says it is $(cat "$work/valdorin-$version/.tarball-version")"
 
-bash "$top/tests/package/deb_test.sh" "$build" "$dist" || [ $? = 77 ]
+# The clean roots take longest, mostly one core each under qemu-user: they run while the rest is
+# checked, and are waited for (never left running) however this script ends.
+bash "$top/tests/package/deb_test.sh" "$build" "$dist" >"$work/roots.log" 2>&1 &
+roots=$!
+trap 'wait "$roots" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The Windows zip, unpacked where a path has spaces and a letter beyond ASCII.
 windows="$work/Program Files é"
@@ -82,4 +86,8 @@ for deb in "$dist"/valdorin-data_*_all.deb; do
   bash "$top/tests/dos/dosbox_test.sh" "$exe" "$build/tests/BRKPROBE.EXE" \
     "$build/tests/KEYPROBE.EXE" "$build/valdorin-capture" "$build/tests/compare_capture"
 done
+roots_status=0
+wait "$roots" || roots_status=$?
+cat "$work/roots.log"
+[ $roots_status = 0 ] || [ $roots_status = 77 ] || fail "the Debian packages in their clean roots"
 echo "ok dist"

@@ -2,6 +2,8 @@
 # reproducible_test.sh [FIRST] - two releases of HEAD, each built in fresh folders of its own and
 # written to different folders, must be byte-identical, every file of them. FIRST: a release
 # already made of HEAD (e.g. dist/), against which one more is made; otherwise both are made here.
+# The second is built with DEB_BUILD_OPTIONS=nocheck: the first ran the package's tests and
+# lintian, which write nothing into what is released, so the second need not run them again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -14,7 +16,7 @@ else
 fi
 mkdir "$work/a second place"
 second="$work/a second place/dist"
-"$top/tools/release.sh" "$second" >/dev/null
+DEB_BUILD_OPTIONS=nocheck "$top/tools/release.sh" "$second" >/dev/null
 status=0
 diff <(cd "$first" && ls -A) <(cd "$second" && ls -A) || {
   echo "FAIL: the two releases hold other files"
