@@ -2,7 +2,8 @@
 # paths_test.sh - the unit and tool tests in a copy of the project whose folder's path holds what
 # a shell or a build treats specially: a leading dash, spaces, an apostrophe, non-ASCII letters,
 # `$`, a backquote, `&` and parentheses. The copy is the source folder's tracked files as they are
-# now (every file when it is no git checkout), built with only what the unit tests need.
+# now (every file when it is no git checkout), built with only what the unit tests need, and the
+# Windows program where it has been built here.
 #
 # A double quote or a semicolon is left out: CMake itself cannot build in such a folder (it
 # crashes reading its own dependency files, or splits the path as a list).
@@ -41,3 +42,18 @@ if ! ctest --test-dir "$build" -L '^(unit|program)$' -j "$(nproc)" --output-on-f
 fi
 grep 'tests passed' "$scratch/tests.log"
 echo "paths_test: the unit tests pass in $copy"
+
+# The Windows program too, where tools/build-windows.sh has been run: its resource compiler hands
+# names to a shell of its own. It takes that build's SDL2.
+sdl_dir=$(sed -n 's/^SDL2_DIR:[A-Z]*=//p' "$src/build-windows/CMakeCache.txt" 2>/dev/null || true)
+if [ -n "$sdl_dir" ]; then
+  if ! cmake -S "$copy" -B "$copy/build-windows" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$copy/tools/windows-toolchain.cmake" -DSDL2_DIR="$sdl_dir" \
+    >>"$log" 2>&1 ||
+    ! cmake --build "$copy/build-windows" --target valdorin -j "$(nproc)" >>"$log" 2>&1; then
+    tail -n 30 "$log"
+    echo "paths_test: FAIL: the Windows program did not build in $copy"
+    exit 1
+  fi
+  echo "paths_test: the Windows program builds in $copy"
+fi
