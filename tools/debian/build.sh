@@ -83,9 +83,11 @@ else
     --lintian-opt=--pedantic)
 fi
 mkdir "$work/build"
-SBUILD_CONFIG=$here/sbuild.conf DEB_BUILD_OPTIONS=$build_options \
-  sbuild "${options[@]}" "$dsc" >"$work/sbuild.log" 2>&1 || {
-  grep -E '^(E|W): |^FAIL|Status: ' "$work/sbuild.log" | tail -n 30 >&2
+# sbuild reads its configuration through Perl code it writes with the file's name in quotes, which
+# a quote in the checkout's path would end: it is handed an open file's name instead.
+SBUILD_CONFIG=/dev/fd/3 DEB_BUILD_OPTIONS=$build_options \
+  sbuild "${options[@]}" "$dsc" >"$work/sbuild.log" 2>&1 3<"$here/sbuild.conf" || {
+  grep -E '^(E|W): |^FAIL|Status: ' "$work/sbuild.log" | tail -n 30 >&2 || true
   tail -n 20 "$work/sbuild.log" >&2
   echo "build.sh: the $suite $arch build failed (sbuild)" >&2
   exit 1
