@@ -25,7 +25,10 @@ def read(path):
     if not header or header[2:5] != (8, 3, 0) or header[6] != 0:
         raise ValueError("%s is not an 8-bit indexed PNG without interlacing" % path)
     width, height = header[:2]
-    raw = zlib.decompress(idat)
+    try:
+        raw = zlib.decompress(idat)
+    except zlib.error as e:
+        raise ValueError("%s: its pixels do not inflate: %s" % (path, e))
     pixels, prev = bytearray(), bytearray(width)
     for y in range(height):
         kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])

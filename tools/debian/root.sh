@@ -20,7 +20,6 @@ day=$(date -u +%Y%m%d)
 case $kind in
   build)
     control=$4/control
-    # Named after the build dependencies, the only part of debian/control that goes in.
     # Named after the build dependencies and after this script, which decides what else goes in.
     key=$({ sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control" | sed '$d'; cat "$0"; } |
       sha256sum | cut -c1-12)
